@@ -1,0 +1,49 @@
+// When the server's allocator yields no block, every entry point that
+// returns a FREE_IT buffer returns a null pointer (SQL NULL) and writes
+// nothing. This binary defines ib_util_malloc itself, so that the library's
+// objects linked into it call this one.
+#include "zbudf.h"
+#include "zbudf_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+bool fail_allocations = false;
+int allocations = 0;
+}  // namespace
+
+extern "C" void* ib_util_malloc(long size)
+{
+    ++allocations;
+    return fail_allocations ? nullptr : std::malloc(static_cast<size_t>(size));
+}
+
+namespace {
+
+struct AllocFailure : ::testing::Test {
+    void SetUp() override
+    {
+        fail_allocations = true;
+        allocations = 0;
+    }
+    void TearDown() override { fail_allocations = false; }
+};
+
+TEST_F(AllocFailure, ResultBufferIsNull)
+{
+    EXPECT_EQ(zb::alloc_result(), nullptr);
+    EXPECT_EQ(allocations, 1);
+}
+
+TEST(AllocSuccess, ResultBufferComesFromTheServersAllocator)
+{
+    allocations = 0;
+    char* p = zb::alloc_result();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(allocations, 1);
+    std::free(p);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The module's dynamic symbol table holds exactly the entry points: the names
+# of the version script, which are the names the public header declares.
+set -euo pipefail
+module=$1 map=$2 header=$3
+
+mapped=$(sed -n 's/^ *\([A-Za-z_][A-Za-z0-9_]*\);$/\1/p' "$map" | sort)
+declared=$(sed -n 's/^ZB_API .*[ *]\([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p' "$header" | sort)
+exported=$(nm -D --defined-only "$module" | awk '{print $3}' | sort)
+
+status=0
+if [ "$mapped" != "$declared" ]; then
+  echo "version script and public header disagree:"; diff <(echo "$mapped") <(echo "$declared") || true
+  status=1
+fi
+if [ "$(echo "$declared" | wc -l)" -ne 51 ]; then
+  echo "the public header declares $(echo "$declared" | wc -l) entry points, not 51"; status=1
+fi
+if [ "$exported" != "$declared" ]; then
+  echo "exported symbols differ from the entry points (< missing, > extra):"
+  diff <(echo "$declared") <(echo "$exported") || true
+  status=1
+fi
+[ $status -eq 0 ] && echo "exports: the $(echo "$exported" | wc -l) entry points and nothing else"
+exit $status
