@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Runs a file of SQL cases in the embedded Firebird engine with zbUdf loaded.
+
+Each run builds a private Firebird root (scripts/embedded-root.sh), copies the
+module into its UDF directory, creates a fresh database, declares every
+catalogue function from the output of zbudf-ddl, feeds all cases to one
+isql-fb session and compares what it prints with what each case expects.
+
+Case file format:
+  # comment                   ignored, as are blank lines
+  %charset NAME               database character set and connection charset
+  %max-rss-mb N               the isql process must peak below N MiB
+  SELECT ... ;                a statement: lines up to one ending with ';'
+  EXECUTE BLOCK ... ^         a block: lines up to one holding only '^'
+  = text                      one expected output row, blanks stripped
+  ! text                      the statement fails with an error containing text
+A statement with no expectation must succeed without printing anything.
+"""
+
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+MARK = "@@zbudf-case"
+HERE = Path(__file__).resolve().parent
+EMBEDDED_ROOT = HERE.parent.parent / "scripts" / "embedded-root.sh"
+
+
+class Case:
+    def __init__(self, line, sql):
+        self.line = line
+        self.sql = sql
+        self.rows = []
+        self.error = None
+
+
+def parse_cases(path):
+    charset = None
+    max_rss = None
+    cases = []
+    pending = []
+    pending_line = 0
+    in_block = False
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    for number, raw in enumerate(lines, 1):
+        line = raw.rstrip(b"\r")
+        text = line.strip()
+        if pending:
+            pending.append(line)
+            if (in_block and text == b"^") or (not in_block and text.endswith(b";")):
+                sql = b"\n".join(pending)
+                if in_block:
+                    sql = sql.rstrip()[:-1].rstrip()
+                else:
+                    sql = sql.rstrip()[:-1]
+                cases.append(Case(pending_line, sql))
+                pending = []
+            continue
+        if not text or text.startswith(b"#"):
+            continue
+        if text.startswith(b"%charset "):
+            charset = text.split()[1].decode()
+        elif text.startswith(b"%max-rss-mb "):
+            max_rss = int(text.split()[1])
+        elif text.startswith(b"= ") or text == b"=":
+            if not cases:
+                sys.exit(f"{path}:{number}: expectation before any statement")
+            cases[-1].rows.append(line.lstrip()[1:].strip())
+        elif text.startswith(b"! "):
+            if not cases:
+                sys.exit(f"{path}:{number}: expectation before any statement")
+            cases[-1].error = text[2:].strip()
+        else:
+            pending = [line]
+            pending_line = number
+            in_block = text.upper().startswith(b"EXECUTE BLOCK")
+            if not in_block and text.endswith(b";"):
+                cases.append(Case(number, line.rstrip()[:-1]))
+                pending = []
+    if pending:
+        sys.exit(f"{path}:{pending_line}: statement without an end")
+    return charset, max_rss, cases
+
+
+def build_script(db, ddl, charset, cases):
+    out = []
+    create = f"CREATE DATABASE '{db}' USER 'SYSDBA'"
+    if charset:
+        create += f" DEFAULT CHARACTER SET {charset}"
+    out.append((create + ";").encode())
+    out.append(ddl)
+    out.append(b"SET HEADING OFF;")
+    out.append(b"SET TERM ^ ;")
+    for i, case in enumerate(cases):
+        out.append(f"SELECT '{MARK} {i}' FROM RDB$DATABASE^".encode())
+        out.append(case.sql + b"^")
+    out.append(f"SELECT '{MARK} end' FROM RDB$DATABASE^".encode())
+    out.append(b"SET TERM ; ^")
+    return b"\n".join(out) + b"\n"
+
+
+def split_output(output):
+    """Maps case index to the lines printed after its marker."""
+    sections = {}
+    current = "preamble"
+    sections[current] = []
+    for raw in output.split(b"\n"):
+        line = raw.rstrip(b"\r")
+        stripped = line.strip()
+        if stripped.startswith(MARK.encode()):
+            current = stripped.split()[1].decode()
+            sections[current] = []
+            continue
+        sections[current].append(line)
+    return sections
+
+
+def show(b):
+    return b.decode("utf-8", "backslashreplace")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--ddl-tool", required=True)
+    parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
+    parser.add_argument("--keep", action="store_true", help="keep the work directory")
+    parser.add_argument("cases")
+    args = parser.parse_args()
+
+    charset, max_rss, cases = parse_cases(args.cases)
+    if not cases:
+        sys.exit(f"{args.cases}: no cases")
+
+    work = Path(tempfile.mkdtemp(prefix="zbudf-engine-"))
+    try:
+        udf = work / "udf"
+        udf.mkdir()
+        shutil.copy(args.module, udf / "zbUdf.so")
+        root = work / "root"
+        subprocess.run(["bash", str(EMBEDDED_ROOT), str(root), str(udf)], check=True)
+        ddl = subprocess.run([args.ddl_tool, str(udf / "zbUdf.so")], check=True,
+                             stdout=subprocess.PIPE).stdout
+        script = work / "cases.sql"
+        script.write_bytes(build_script(work / "cases.fdb", ddl, charset, cases))
+
+        env = dict(os.environ, FIREBIRD=str(root), FIREBIRD_LOCK=str(work / "lock"),
+                   FIREBIRD_TMP=str(work))
+        env.pop("ISC_USER", None)
+        env.pop("ISC_PASSWORD", None)
+        command = [args.isql, "-q", "-m", "-i", str(script)]
+        if charset:
+            command[1:1] = ["-ch", charset]
+        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        run = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=540)
+        peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        sections = split_output(run.stdout)
+
+        failures = 0
+        preamble = [l for l in sections.get("preamble", []) if l.strip()]
+        if preamble:
+            failures += 1
+            print("FAIL: database set-up or declarations printed:")
+            for l in preamble[:40]:
+                print("   ", show(l))
+        for i, case in enumerate(cases):
+            where = f"{args.cases}:{case.line}"
+            got = sections.get(str(i))
+            if got is None:
+                failures += 1
+                print(f"FAIL {where}: no output section (isql stopped?)\n    {show(case.sql)}")
+                continue
+            got = [l.strip() for l in got if l.strip()]
+            if case.error is not None:
+                message = b"\n".join(got)
+                ok = b"Statement failed" in message and case.error in message
+                expected = b"error containing: " + case.error
+            else:
+                ok = got == case.rows
+                expected = b"\n".join(case.rows) if case.rows else b"(no output)"
+            if not ok:
+                failures += 1
+                print(f"FAIL {where}\n  query:    {show(case.sql)}")
+                print("  expected: " + show(expected).replace("\n", "\n            "))
+                actual = b"\n".join(got) if got else b"(no output)"
+                print("  actual:   " + show(actual).replace("\n", "\n            "))
+        if "end" not in sections:
+            failures += 1
+            print("FAIL: isql did not reach the end of the script")
+        if max_rss is not None:
+            peak_mib = max(peak_kib, before) / 1024
+            print(f"isql peak memory: {peak_mib:.1f} MiB (limit {max_rss} MiB)")
+            if peak_mib >= max_rss:
+                failures += 1
+                print("FAIL: isql peak memory at or above the limit")
+        # isql exits with 1 after any failed statement, expected ones included.
+        expects_errors = any(c.error is not None for c in cases)
+        if run.returncode != 0 and failures == 0 and not (expects_errors and run.returncode == 1):
+            failures += 1
+            print(f"FAIL: isql exited with {run.returncode}")
+        passed = len(cases) - min(failures, len(cases))
+        print(f"{Path(args.cases).name}: {passed} passed, {failures} failed")
+        return 1 if failures else 0
+    finally:
+        if args.keep:
+            print(f"work directory kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
