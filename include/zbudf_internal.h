@@ -26,7 +26,11 @@ char* alloc_result();
 // Calendar fields (year, month, day, hour, minute, second, millisecond).
 using field = std::uint16_t;
 
+// The serial truncated toward zero; -2147483648 for NaN and for serials whose
+// truncation does not fit 32 bits.
+std::int32_t whole_days_of(double serial);
 std::int32_t day_number_of(double serial);
+// Truncating division; both results cut to 16 bits. Requires divisor > 0.
 void div_mod(std::int32_t dividend, field divisor, field& quotient, field& remainder);
 bool is_leap_year(field year);
 // Requires 1 <= month <= 12.

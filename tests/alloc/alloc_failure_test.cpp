@@ -37,6 +37,36 @@ TEST_F(AllocFailure, ResultBufferIsNull)
     EXPECT_EQ(allocations, 1);
 }
 
+TEST_F(AllocFailure, TextEntryPointsReturnNull)
+{
+    const double serial = 40252.75, value = -1234.5;
+    const int32_t width = 8, decimals = 2;
+    EXPECT_EQ(ZB_date_to_str(&serial), nullptr);
+    EXPECT_EQ(ZB_datetime_to_str(&serial), nullptr);
+    EXPECT_EQ(ZB_num_to_str(&value), nullptr);
+    EXPECT_EQ(ZB_format(&value, &width, &decimals), nullptr);
+    EXPECT_EQ(ZB_formatfloat("0,00~,_", &value), nullptr);
+    EXPECT_EQ(ZB_formatfloat("0.0~__'none'", &serial), nullptr);
+    // Each call asked for its one block, and no call asked twice.
+    EXPECT_EQ(allocations, 6);
+}
+
+// Two results held at once are two blocks; freeing one leaves the other.
+TEST(AllocSuccess, EachCallGetsItsOwnBuffer)
+{
+    fail_allocations = false;
+    const double a = 40252.0, b = 40253.0;
+    char* first = ZB_date_to_str(&a);
+    char* second = ZB_date_to_str(&b);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_STREQ(first, "15.03.2010");
+    std::free(first);
+    EXPECT_STREQ(second, "16.03.2010");
+    std::free(second);
+}
+
 TEST(AllocSuccess, ResultBufferComesFromTheServersAllocator)
 {
     allocations = 0;

@@ -1,0 +1,178 @@
+// Date functions of SQL: serial dates built from and split into fields, the
+// current local date-time, day.month.year text both ways, and the clock.
+// Every INTEGER field argument enters the calendar as its low 16 bits, so
+// the year 67546 acts as 2010.
+#include "zbudf.h"
+#include "zbudf_internal.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+using zb::field;
+
+double now_local()
+{
+    const std::time_t clock = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&clock, &local) == nullptr)
+        return 0.0;
+    // tm_year counts from 1900 and tm_mon from 0; the sums are taken wide
+    // so that no clock reading can overflow them.
+    const auto year = static_cast<field>(static_cast<std::int64_t>(local.tm_year) + 1900);
+    const auto month = static_cast<field>(local.tm_mon + 1);
+    return zb::encode_date(year, month, static_cast<field>(local.tm_mday)) +
+           zb::encode_time(static_cast<field>(local.tm_hour), static_cast<field>(local.tm_min),
+                           static_cast<field>(local.tm_sec));
+}
+
+// Monday = 1 .. Sunday = 7; 0 before 0001-01-01, where there is no weekday.
+std::int32_t weekday_from_monday(double serial)
+{
+    if (zb::day_number_of(serial) <= 0)
+        return 0;
+    const std::int32_t d = zb::day_of_week(serial) - 1;
+    return d == 0 ? 7 : d;
+}
+
+// Writes at most 11 bytes and the NUL (31.12.65535).
+void write_date(char* out, double serial)
+{
+    field year = 0;
+    field month = 0;
+    field day = 0;
+    zb::decode_date(serial, year, month, day);
+    std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d", day, month, year);
+}
+
+// Writes at most 35 bytes and the NUL: six fields of at most five digits.
+void write_datetime(char* out, double serial)
+{
+    field year = 0;
+    field month = 0;
+    field day = 0;
+    field hour = 0;
+    field minute = 0;
+    field second = 0;
+    field msec = 0;
+    zb::decode_date(serial, year, month, day);
+    zb::decode_time(serial, hour, minute, second, msec);
+    std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d", day, month, year, hour,
+                  minute, second);
+}
+
+// The integer at the start of a text as atoi reads it (leading white space,
+// a sign, digits up to the first non-digit), saturated to 32 bits instead of
+// undefined beyond them, then cut to a 16-bit field.
+field field_of_text(const char* s)
+{
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+        ++s;
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+')
+        ++s;
+    constexpr std::int64_t limit = std::int64_t{INT32_MAX} + 1;
+    std::int64_t magnitude = 0;  // [0, limit]
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        magnitude = magnitude * 10 + (*s - '0');
+        if (magnitude > limit)
+            magnitude = limit;
+    }
+    std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX)
+        value = INT32_MAX;
+    return static_cast<field>(value);
+}
+
+// day.month.year, read in place: the points are overwritten with NUL. Missing
+// parts default to 30.12.1899; a text without a point gives 0.0.
+double parse_date(char* text)
+{
+    char* first = std::strchr(text, '.');
+    if (first == nullptr)
+        return zb::encode_date(1899, 12, 30);
+    *first = '\0';
+    const field day = field_of_text(text);
+    char* second = std::strchr(first + 1, '.');
+    if (second == nullptr)
+        return zb::encode_date(1899, 12, day);
+    *second = '\0';
+    return zb::encode_date(field_of_text(second + 1), field_of_text(first + 1), day);
+}
+
+}  // namespace
+
+extern "C" {
+
+double ZB_encode_date(const int32_t* year, const int32_t* month, const int32_t* day)
+{
+    return zb::encode_date(static_cast<field>(*year), static_cast<field>(*month),
+                           static_cast<field>(*day));
+}
+
+double ZB_encode_time(const int32_t* hour, const int32_t* minute, const int32_t* second)
+{
+    return zb::encode_time(static_cast<field>(*hour), static_cast<field>(*minute),
+                           static_cast<field>(*second));
+}
+
+double ZB_now(void) { return now_local(); }
+
+int32_t ZB_day(const double* serial)
+{
+    field year = 0;
+    field month = 0;
+    field day = 0;
+    zb::decode_date(*serial, year, month, day);
+    return day;
+}
+
+int32_t ZB_month(const double* serial)
+{
+    field year = 0;
+    field month = 0;
+    field day = 0;
+    zb::decode_date(*serial, year, month, day);
+    return month;
+}
+
+int32_t ZB_year(const double* serial)
+{
+    field year = 0;
+    field month = 0;
+    field day = 0;
+    zb::decode_date(*serial, year, month, day);
+    return year;
+}
+
+int32_t ZB_day_of_week(const double* serial) { return weekday_from_monday(*serial); }
+
+char* ZB_date_to_str(const double* serial)
+{
+    char* out = zb::alloc_result();
+    if (out != nullptr)
+        write_date(out, *serial);
+    return out;
+}
+
+char* ZB_datetime_to_str(const double* serial)
+{
+    char* out = zb::alloc_result();
+    if (out != nullptr)
+        write_datetime(out, *serial);
+    return out;
+}
+
+double ZB_str_to_date(char* text) { return parse_date(text); }
+
+// Seconds since 1970-01-01 00:00:00 UTC, modulo 2^32, read as signed.
+int32_t ZB_gettickcount(void)
+{
+    const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
+    return static_cast<int32_t>(static_cast<std::uint32_t>(seconds));
+}
+
+}  // extern "C"

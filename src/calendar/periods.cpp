@@ -1,0 +1,193 @@
+// First and last day of the period that contains a serial date. Codes:
+// 1 the value itself, 2 pentad of the month (days 1-5, ..., 21-25, 26-end),
+// 3 month, 4 quarter, 5 year, 6 five years from a multiple of 5, 7 twenty-five
+// years from a multiple of 25, 8 everything (fixed sentinels), 9 week from
+// Monday to Sunday; any other code gives the date part of the serial.
+// Bounds that fall outside 0001-01-01 .. 9999-12-31 come out as 0.0.
+//
+// The fields are 16-bit throughout, as decode_date gives them; before
+// 0001-01-01 they are all 0 and every bound but those of codes 1 and 8 and
+// the five- and twenty-five-year ends (0004-12-31, 0024-12-31) is 0.0.
+#include "zbudf.h"
+#include "zbudf_internal.h"
+
+#include <cstdint>
+
+namespace {
+
+using zb::field;
+
+constexpr double everything_begins = -5.0;
+constexpr double everything_ends = 99999999.0;
+
+// Month 0 (a serial that is no date) has no length; bounds built on it are
+// 0.0 whatever length it would get.
+field month_length(field year, field month) { return month == 0 ? 0 : zb::days_in_month(year, month); }
+
+// Monday = 1 .. Sunday = 7 for dates; other values before 0001-01-01, where
+// the fields are 0 and the bound is 0.0 anyway.
+std::int32_t days_from_monday(double serial)
+{
+    const std::int32_t w = zb::day_of_week(serial) - 1;
+    return w == 0 ? 7 : w;
+}
+
+double first_day(double serial, std::int32_t code)
+{
+    if (code == 1)
+        return serial;
+    if (code == 8)
+        return everything_begins;
+    field year = 0;
+    field month = 0;
+    field day = 0;
+    zb::decode_date(serial, year, month, day);
+    switch (code) {
+    case 2:
+        day = static_cast<field>(day == 31 ? 26 : (day - 1) / 5 * 5 + 1);
+        break;
+    case 3:
+        day = 1;
+        break;
+    case 4:
+        day = 1;
+        month = static_cast<field>(month - (month - 1) % 3);
+        break;
+    case 5:
+        day = 1;
+        month = 1;
+        break;
+    case 6:
+        year = static_cast<field>(year / 5 * 5);
+        day = 1;
+        month = 1;
+        break;
+    case 7:
+        year = static_cast<field>(year / 25 * 25);
+        day = 1;
+        month = 1;
+        break;
+    case 9:
+        day = static_cast<field>(day - days_from_monday(serial) + 1);
+        if (static_cast<std::int16_t>(day) <= 0) {
+            // Count back from the end of the previous month.
+            month = static_cast<field>(month - 1);
+            if (static_cast<std::int16_t>(month) <= 0) {
+                year = static_cast<field>(year - 1);
+                month = 12;
+            }
+            day = static_cast<field>(zb::days_in_month(year, month) + day);
+        }
+        break;
+    default:
+        break;
+    }
+    return zb::encode_date(year, month, day);
+}
+
+double last_day(double serial, std::int32_t code)
+{
+    if (code == 1)
+        return serial;
+    if (code == 8)
+        return everything_ends;
+    field year = 0;
+    field month = 0;
+    field day = 0;
+    zb::decode_date(serial, year, month, day);
+    switch (code) {
+    case 2:
+        day = static_cast<field>((day - 1) / 5 * 5 + 5);
+        if (day >= 30)
+            day = month_length(year, month);
+        break;
+    case 3:
+        day = month_length(year, month);
+        break;
+    case 4:
+        month = static_cast<field>(month + 2 - (month - 1) % 3);
+        day = month_length(year, month);
+        break;
+    case 5:
+        day = 31;
+        month = 12;
+        break;
+    case 6:
+        year = static_cast<field>(year / 5 * 5 + 4);
+        day = 31;
+        month = 12;
+        break;
+    case 7:
+        year = static_cast<field>(year / 25 * 25 + 24);
+        day = 31;
+        month = 12;
+        break;
+    case 9:
+        day = static_cast<field>(day - days_from_monday(serial) + 7);
+        if (day > month_length(year, month)) {
+            day = static_cast<field>(day - month_length(year, month));
+            month = static_cast<field>(month + 1);
+            if (month > 12) {
+                year = static_cast<field>(year + 1);
+                month = 1;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return zb::encode_date(year, month, day);
+}
+
+// Only the first byte counts, case-sensitively; every byte without a period
+// of its own, the NUL of an empty text included, selects everything.
+std::int32_t period_code_of_letter(const char* letter)
+{
+    switch (*letter) {
+    case 'D':
+        return 1;
+    case 'M':
+        return 3;
+    case 'Q':
+        return 4;
+    case 'Y':
+        return 5;
+    case 'W':
+        return 9;
+    case '-':
+    default:
+        return 8;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+double ZB_begindate(double serial, int32_t code) { return first_day(serial, code); }
+
+double ZB_enddate(double serial, int32_t code) { return last_day(serial, code); }
+
+double ZB_begin_of_period(const double* serial, const char* letter)
+{
+    return ZB_begindate(*serial, period_code_of_letter(letter));
+}
+
+double ZB_end_of_period(const double* serial, const char* letter)
+{
+    return ZB_enddate(*serial, period_code_of_letter(letter));
+}
+
+// The bounds of whole day counts are whole day counts within 32 bits (the
+// day itself for code 1); the conversion back is checked all the same.
+int32_t ZB_rangebegin(const int32_t* day, const int32_t* code)
+{
+    return zb::whole_days_of(ZB_begindate(*day, *code));
+}
+
+int32_t ZB_rangeend(const int32_t* day, const int32_t* code)
+{
+    return zb::whole_days_of(ZB_enddate(*day, *code));
+}
+
+}  // extern "C"

@@ -1,0 +1,76 @@
+// Comparisons under an operator code, and inline-if choices.
+//
+// Operator codes, read as unsigned 32-bit numbers: 1 a < b, 2 a = b,
+// 3 a <= b, 4 a > b, 5 a <> b, 6 a >= b, 7 always; 0 and every code above 7
+// (negative SQL values among them) never hold.
+#include "zbudf.h"
+
+#include <cstdint>
+
+namespace {
+
+// The relation of a to b given as three flags, none set when the two are
+// unordered (a NaN): then only codes 5 and 7 hold.
+std::int32_t holds(std::uint32_t code, bool less, bool equal, bool greater)
+{
+    switch (code) {
+    case 1: return less;
+    case 2: return equal;
+    case 3: return less || equal;
+    case 4: return greater;
+    case 5: return !equal;
+    case 6: return greater || equal;
+    case 7: return 1;
+    default: return 0;
+    }
+}
+
+std::uint32_t code_of(std::int32_t op) { return static_cast<std::uint32_t>(op); }
+
+bool blanks_only(const char* s)
+{
+    while (*s == ' ') ++s;
+    return *s == '\0';
+}
+
+// -1, 0 or 1 as a orders before, with or after b. Bytes compare as signed
+// 8-bit values, so 0x80..0xFF order before 0x01..0x7F. Once either text has
+// ended, the two are equal if nothing but blanks remains in both; otherwise
+// the ended text's NUL meets the other's next byte like any other byte.
+std::int32_t order(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        if ((*a == '\0' || *b == '\0') && blanks_only(a) && blanks_only(b)) return 0;
+        const auto x = static_cast<std::int8_t>(static_cast<unsigned char>(*a));
+        const auto y = static_cast<std::int8_t>(static_cast<unsigned char>(*b));
+        if (x != y) return x > y ? 1 : -1;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t ZB_cmpint(const int32_t* a, const int32_t* b, const int32_t* op)
+{
+    return holds(code_of(*op), *a < *b, *a == *b, *a > *b);
+}
+
+int32_t ZB_cmpfloat(const double* a, const double* b, const int32_t* op)
+{
+    return holds(code_of(*op), *a < *b, *a == *b, *a > *b);
+}
+
+int32_t ZB_cmpstr(const char* a, const char* b, const int32_t* op)
+{
+    const std::int32_t o = order(a, b);
+    return holds(code_of(*op), o < 0, o == 0, o > 0);
+}
+
+int32_t ZB_iifi(const int32_t* cond, const int32_t* x, const int32_t* y) { return *cond != 0 ? *x : *y; }
+
+double ZB_iiff(const int32_t* cond, const double* x, const double* y) { return *cond != 0 ? *x : *y; }
+
+char* ZB_iifs(const int32_t* cond, char* x, char* y) { return *cond != 0 ? x : y; }
+
+}  // extern "C"

@@ -1,0 +1,234 @@
+// FORMATFLOAT through its entry point: the mask language, the formatting
+// steps, and masks and values chosen to push the text against the 256-byte
+// result (AddressSanitizer watches the block in the sanitizer build).
+#include "zbudf.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+constexpr double largest = std::numeric_limits<double>::max();
+const std::string asterisks = "**********";
+
+std::string formatfloat(const std::string& mask, double value)
+{
+    char* result = ZB_formatfloat(mask.c_str(), &value);
+    if (result == nullptr) {
+        ADD_FAILURE() << "null result";
+        return {};
+    }
+    const std::size_t length = strnlen(result, 256);
+    EXPECT_LT(length, 256u) << "no NUL inside the 256-byte result";
+    std::string text(result, length);
+    std::free(result);
+    return text;
+}
+
+// The exact digits of a whole double.
+std::string exact_digits(double whole)
+{
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0).ptr;
+    return std::string(digits, end);
+}
+
+// The same, grouped by blanks from the right.
+std::string grouped_digits(double whole)
+{
+    std::string text = exact_digits(whole);
+    for (auto i = static_cast<std::ptrdiff_t>(text.size()) - 3; i > 0; i -= 3)
+        text.insert(static_cast<std::size_t>(i), 1, ' ');
+    return text;
+}
+
+struct MaskCase {
+    const char* mask;
+    double value;
+    const char* expected;
+};
+
+void expect_formats(const MaskCase& c)
+{
+    EXPECT_EQ(formatfloat(c.mask, c.value), c.expected)
+        << "mask \"" << c.mask << "\", value " << c.value;
+}
+
+TEST(FormatFloat, TableOfMasks)
+{
+    const MaskCase cases[] = {
+        {"0.00", 1234.5, "1234.50"},
+        {"0,00", 1234567.891, "1 234 567.89"},
+        {"0,", 1234567, "1 234 567"},
+        {"0.##~,_", 1234.5, "1234,5"},
+        {"0.##~,_", 1234.0, "1234"},
+        {"0,00~,x", 1234567.5, "1234567,50"},
+        {"0,00~,.", 1234567.891, "1.234.567,89"},
+        {"0,00~,_", 1234567.891, "1 234 567,89"},
+        {"0.#~,_", 3.25, "3,3"},
+        {"0.0#", 1.0, "1.0"},
+        {"0,.##", 1234.0, "1 234"},
+        {"0.0~__'none'", 0.04, "none"},
+        {"0.0~__'none'", 0.25, "0.3"},
+        {"0~__z", 0.3, "z"},
+        {"0~__z", 0.5, "1"},
+        {"000", 7, "007"},
+        {"", 2.5, "3"},
+        {"0.000", 0.0005, "0.001"},
+        {"0.#", -1234567.25, "-1234567.3"},
+        {"0.##", -0.001, "-0"},
+        {"~__'-'", -0.4, "-"},
+        {"#,##0.00", 1234.5, "1 234.500"},
+    };
+    for (const auto& c : cases)
+        expect_formats(c);
+}
+
+TEST(FormatFloat, MaskReader)
+{
+    const MaskCase cases[] = {
+        {"0000.00", 3.14159, "0003.14"},
+        {"#0#0", 5, "05"},              // '#' in the integer part does nothing
+        {"0.0.0", 1.25, "1.25"},        // a second '.' is ignored
+        {"0.0,0", 1234.5, "1 234.50"},  // ',' in the fraction: grouping only
+        {"0.##", 2.0, "2"},
+        {"0.0##", 2.5, "2.5"},
+        {"0.##0", 2.0, "2.0"},          // mandatory decimals counted, wherever the '0' stands
+        {"0~,", 5, "5"},                // decimal separator with no decimal shown
+        {"0.00~", 1.5, "1.50"},         // the tail may end anywhere
+        {"0.00~;", 1.5, "1;50"},
+        {"0,~_", 1234, "1 234"},
+        {"0,~_;", 1234567, "1;234;567"},
+        {"0,~;_", 1234567, "1 234 567"},  // ';' only replaces a shown point
+        {"0~___", 0, "0"},              // '_': no zero text
+        {"0~__''", 0, "0"},             // an empty quoted zero text
+        {"0~__'zero", 0, "zero"},       // unterminated: the rest of the mask
+        {"0~__'a''", 0, "a"},           // state 6 ignores the second quote
+        {"0~__zzz", 0, "z"},            // unquoted: one byte only
+        {"0.#########~__z", 5e-8, "z"}, // |rounded| < 1e-7
+        {"0.#########~__z", 2e-7, "0.0000002"},
+        {"0.#########~__z", -5e-8, "z"},
+        {"0~__z", -0.0, "z"},
+    };
+    for (const auto& c : cases)
+        expect_formats(c);
+}
+
+TEST(FormatFloat, GroupingPassesOverTheMinusSign)
+{
+    const MaskCase cases[] = {
+        {"0,", -123456, "-123 456"},
+        {"0,", -123, "-123"},
+        {"0,", -1234, "-1 234"},
+        {"0,", 123456, "123 456"},
+        {"0,00", -1234567.891, "-1 234 567.89"},
+        {"0,00~,.", -999999.5, "-999.999,50"},
+        {"00000000,", -1234, "-0 001 234"},  // padding zeros are grouped too
+        {"0,", 12, "12"},
+    };
+    for (const auto& c : cases)
+        expect_formats(c);
+}
+
+TEST(FormatFloat, ManyDecimalsShowTheValueWithoutNoise)
+{
+    const std::string zeros38(38, '0');
+    EXPECT_EQ(formatfloat("0." + zeros38, 0.5), "0.5" + std::string(37, '0'));
+    EXPECT_EQ(formatfloat("0." + zeros38, 1234567), "1234567." + zeros38);
+    EXPECT_EQ(formatfloat("0.0000000000", 1.00000000005), "1.0000000001");
+    EXPECT_EQ(formatfloat("0.############", 0.1), "0.1");
+    EXPECT_EQ(formatfloat("0.############", 2.0 / 3.0), "0.666666666667");
+}
+
+TEST(FormatFloat, TextsBeyond255BytesGiveAsterisks)
+{
+    // 192 digits and 63 separators are exactly 255 bytes.
+    EXPECT_EQ(formatfloat("0,", 2e191), grouped_digits(2e191));
+    EXPECT_EQ(formatfloat("0,", 2e191).size(), 255u);
+    EXPECT_EQ(formatfloat("0,", 2e192), asterisks);
+    EXPECT_EQ(formatfloat("0,", -2e191), asterisks);  // the sign makes 256
+    EXPECT_EQ(formatfloat("0,", -2e190), "-" + grouped_digits(2e190));
+    EXPECT_EQ(formatfloat("0", 1e300), asterisks);
+    EXPECT_EQ(formatfloat("0.00", -largest), asterisks);
+    EXPECT_EQ(formatfloat("0", 2e254), exact_digits(2e254));  // 255 digits
+    EXPECT_EQ(formatfloat("0", 2e255), asterisks);
+}
+
+TEST(FormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
+{
+    const MaskCase cases[] = {
+        {"0.00", infinity, " inf"},  // blank-padded to width 4
+        {"0,", -infinity, "-inf"},
+        {"0.##", not_a_number, " nan"},
+        {"0~__z", not_a_number, "nan"},  // not below 1e-7
+        {"0~__z", infinity, "inf"},
+    };
+    for (const auto& c : cases)
+        expect_formats(c);
+}
+
+TEST(FormatFloat, EveryMaskByteInEveryPlace)
+{
+    for (int b = 1; b <= 0xFF; ++b) {
+        const char c = static_cast<char>(b);
+        const std::string byte(1, c);
+        // As the decimal separator, the group separator and the zero text.
+        const std::string point = c == '_' ? "." : byte;
+        EXPECT_EQ(formatfloat("0.00~" + byte + "_", 1234.5), "1234" + point + "50") << b;
+        std::string group = c == '_' ? " " : byte;
+        const std::string expected_grouped =
+            c == 'x' ? "1234567.50" : "1" + group + "234" + group + "567.50";
+        EXPECT_EQ(formatfloat("0,00~_" + byte, 1234567.5), expected_grouped) << b;
+        const std::string zero = c == '_' || c == '\'' ? "0" : byte;
+        EXPECT_EQ(formatfloat("0~__" + byte, 0.0), zero) << b;
+        EXPECT_EQ(formatfloat("0~__'" + byte + "'", 0.0), c == '\'' ? "0" : byte) << b;
+
+        // Anywhere else: any answer, inside the result.
+        for (const std::string& mask : {byte, "0" + byte + "0", "0.0" + byte + "#",
+                                        "#,##0.00~" + byte + byte, byte + byte + byte + "~" + byte})
+            for (double v : {0.0, -1234567.891, 1e300, -infinity, not_a_number, 0.5})
+                formatfloat(mask, v);
+    }
+}
+
+TEST(FormatFloat, MasksOf60Bytes)
+{
+    const std::string zeros(60, '0');
+    EXPECT_EQ(formatfloat(zeros, 7), std::string(59, '0') + "7");
+    EXPECT_EQ(formatfloat("0." + std::string(58, '#'), 0.25), "0.25");
+    EXPECT_EQ(formatfloat("0." + std::string(58, '0'), -0.5), "-0.5" + std::string(57, '0'));
+    EXPECT_EQ(formatfloat("0," + std::string(58, '#'), -1234567.5), "-1 234 567.5");
+    const std::string quoted = "~__'" + std::string(55, 'q') + "'";
+    EXPECT_EQ(formatfloat(quoted, 0.0), std::string(55, 'q'));
+    // A longer mask than SQL can pass keeps 63 bytes of zero text.
+    EXPECT_EQ(formatfloat("~__'" + std::string(100, 'q') + "'", 0.0), std::string(63, 'q'));
+
+    const std::string masks[] = {
+        zeros,
+        "0." + std::string(58, '#'),
+        "0," + std::string(58, '0'),
+        std::string(30, '0') + "," + std::string(29, '#'),
+        std::string(60, ','),
+        std::string(60, '~'),
+        "0,0~,." + std::string(54, '\''),
+        std::string(4000, '#') + "." + std::string(4000, '0'),
+    };
+    const double values[] = {0.0,       -0.0,     1234567.891,     -1234567.891, 1e300,
+                             -1e300,    largest,  -largest,        1e-300,       4.9e-324,
+                             infinity,  -infinity, not_a_number,   -not_a_number, 0.5};
+    for (const auto& mask : masks)
+        for (double v : values) {
+            const std::string text = formatfloat(mask, v);
+            EXPECT_FALSE(text.empty()) << mask << " " << v;
+        }
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Fixed numeric text: NUM_TO_STR, FORMAT and STR_TO_NUM through their entry
+// points. Random values are checked against texts built from std::to_chars,
+// the platform's other decimal conversion, padded and trimmed by the rules
+// here; hostile values and field sizes never leave the 256-byte result
+// (AddressSanitizer watches the block in the sanitizer build).
+#include "zbudf.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+constexpr double largest = std::numeric_limits<double>::max();
+const std::string asterisks = "**********";
+
+// Takes a FREE_IT result as the server would: copy it, then free it.
+std::string take(char* result)
+{
+    if (result == nullptr) {
+        ADD_FAILURE() << "null result";
+        return {};
+    }
+    const std::size_t length = strnlen(result, 256);
+    EXPECT_LT(length, 256u) << "no NUL inside the 256-byte result";
+    std::string text(result, length);
+    std::free(result);
+    return text;
+}
+
+std::string num_to_str(double x) { return take(ZB_num_to_str(&x)); }
+
+std::string format(double x, std::int32_t w, std::int32_t d) { return take(ZB_format(&x, &w, &d)); }
+
+// x with `precision` decimals, the exact value rounded to nearest (ties to
+// even, as glibc's printf), no padding.
+std::string fixed(double x, int precision)
+{
+    char text[1500];
+    const auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, precision);
+    return std::string(text, r.ptr);
+}
+
+TEST(NumToStr, TrimsZerosAndThePoint)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1234.5, "1234.5"},
+        {100.0, "100"},
+        {0.1 + 0.2, "0.3"},
+        {-0.0, "-0"},
+        {0.0000004, "0"},  // six decimals round it away
+        {-0.0000004, "-0"},
+        {0.0000005000001, "0.000001"},
+        {-7.25, "-7.25"},
+        {1e17, "100000000000000000"},
+    };
+    for (const auto& [x, expected] : cases)
+        EXPECT_EQ(num_to_str(x), expected) << x;
+}
+
+TEST(NumToStr, CutsAt18CharactersOrGivesAsterisks)
+{
+    const std::pair<double, const char*> cases[] = {
+        {-12345678901.015625, "-12345678901.01562"},  // 19 after trimming: cut, not rounded
+        {-1234567890123456.5, "-1234567890123456."},  // the point is the 18th character
+        {123456789012345678.0, "123456789012345680"}, // exactly 18
+        {-99999999999999984.0, "-99999999999999984"},
+        {1234567890123456.75, "1234567890123456.7"},
+        {-1e17, "**********"},
+        {1e18, "**********"},
+        {1e20, "**********"},
+    };
+    for (const auto& [x, expected] : cases)
+        EXPECT_EQ(num_to_str(x), expected) << x;
+}
+
+TEST(NumToStr, HostileValuesStayInsideTheResult)
+{
+    const std::pair<double, std::string> cases[] = {
+        {largest, asterisks},   // 316 characters of "%f"
+        {-largest, asterisks},
+        {-1e247, asterisks},    // 256 characters: one past the buffer
+        {1e247, asterisks},
+        {4.9406564584124654e-324, "0"},
+        {-4.9406564584124654e-324, "-0"},
+        {infinity, "inf"},      // the conversion's text, no point to trim
+        {-infinity, "-inf"},
+        {not_a_number, "nan"},
+        {-not_a_number, "-nan"},
+    };
+    for (const auto& [x, expected] : cases)
+        EXPECT_EQ(num_to_str(x), expected) << x;
+}
+
+TEST(NumToStr, AgreesWithPlatformConversionOnRandomValues)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-8, 19);
+    for (int i = 0; i < 100000; ++i) {
+        double x = unit(rng) * std::pow(10.0, exponent(rng));
+        if (i % 2 != 0)
+            x = -x;
+        if (i % 5 == 0)  // few decimals, as money and counts have
+            x = std::round(x * 100) / 100;
+        std::string expected = fixed(x, 6);
+        expected.erase(expected.find_last_not_of('0') + 1);
+        if (expected.back() == '.')
+            expected.pop_back();
+        if (expected.size() > 18 && expected.find('.') < 18)
+            expected.resize(18);
+        if (expected.size() > 18)
+            expected = asterisks;
+        const std::string got = num_to_str(x);
+        ASSERT_EQ(got, expected) << std::hexfloat << x;
+    }
+}
+
+struct FormatCase {
+    double x;
+    std::int32_t w, d;
+    const char* expected;
+};
+
+TEST(Format, PadsToIntegerAndDecimalDigits)
+{
+    const FormatCase cases[] = {
+        {3.14159, 3, 2, "003.14"},
+        {-3.14159, 3, 2, "-03.14"},  // the sign counts in the width
+        {42.0, 4, 0, "0042"},
+        {123456.789, 2, 1, "123456.8"},
+        {123456.789, 20, 2, "00000000000000123456.79"},  // longer than 18: not cut
+        {3.14159, 5, -2, "3.141590"},  // no precision: six decimals; width 4
+        {3.14159, -8, 2, "3.14 "},     // width -5: left-aligned, blank-padded
+        {-2.0, -3, 0, "-2 "},
+        {0.5, 0, 0, "0"},              // the conversion's tie to even
+        {7.0, 0, 3, "7.000"},
+        {-0.0, 2, 1, "-0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format(c.x, c.w, c.d), c.expected) << c.x << ", " << c.w << ", " << c.d;
+}
+
+TEST(Format, TextsBeyond255BytesGiveAsterisks)
+{
+    const std::string zeros(252, '0');
+    const FormatCase cases[] = {
+        {1.0, 253, 1, nullptr},        // width 255: fits
+        {1.0, 254, 1, "**********"},   // width 256
+        {1.0, -256, 0, "**********"},
+        {1.0, 0, 254, "**********"},   // "1." and 254 decimals
+        {1e300, 2, 0, "**********"},   // the value's own 301 digits
+        {-largest, 0, 0, "**********"},
+        {1.0, 2000000000, 0, "**********"},
+        {1.0, -2000000000, 0, "**********"},
+    };
+    for (const auto& c : cases) {
+        const std::string got = format(c.x, c.w, c.d);
+        if (c.expected != nullptr)
+            EXPECT_EQ(got, c.expected) << c.x << ", " << c.w << ", " << c.d;
+        else
+            EXPECT_EQ(got, zeros + "1.0");
+    }
+    EXPECT_EQ(format(1.0, -255, 0), "1" + std::string(254, ' '));
+    EXPECT_EQ(format(1.0, 0, 253), "1." + std::string(253, '0'));
+}
+
+TEST(Format, WidthAndDecimalsAtThe32BitLimits)
+{
+    // The width w + d + 1 is summed without wrapping: INT_MAX + INT_MAX + 1
+    // is no field of width -1, and INT_MAX + INT_MIN + 1 is a width of 0.
+    const FormatCase cases[] = {
+        {1.0, INT_MAX, INT_MAX, "**********"},
+        {1.0, INT_MIN, INT_MIN, "**********"},
+        {1.0, INT_MAX, INT_MIN, "1.000000"},
+        {1.0, INT_MIN, INT_MAX, "**********"},
+        {1.0, INT_MAX - 1, -INT_MAX, "1.000000"},
+        {1.0, INT_MAX, 0, "**********"},
+        {1.0, INT_MIN, 0, "**********"},
+        {1.0, 5, INT_MIN, "**********"},
+        {1.0, 0, INT_MIN, "**********"},
+        {1.0, -INT_MAX, INT_MAX, "**********"},  // width 1, but INT_MAX decimals
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format(c.x, c.w, c.d), c.expected) << c.w << ", " << c.d;
+}
+
+TEST(Format, NotANumberAndInfinities)
+{
+    // The conversion's own texts, blank-padded: '0' does not pad them.
+    EXPECT_EQ(format(infinity, 4, 0), " inf");
+    EXPECT_EQ(format(-infinity, 2, 2), " -inf");
+    EXPECT_EQ(format(not_a_number, 0, 0), "nan");
+    EXPECT_EQ(format(infinity, INT_MAX, 0), asterisks);
+}
+
+TEST(Format, AgreesWithPlatformConversionOnRandomValues)
+{
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> unit(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-10, 40);
+    std::uniform_int_distribution<std::int32_t> widths(-60, 260);
+    std::uniform_int_distribution<std::int32_t> decimals(-3, 40);
+    for (int i = 0; i < 100000; ++i) {
+        double x = unit(rng) * std::pow(10.0, exponent(rng));
+        if (i % 7 == 0)
+            x = x * 1e210;
+        if (i % 2 != 0)
+            x = -x;
+        const std::int32_t w = widths(rng);
+        const std::int32_t d = decimals(rng);
+        const std::int64_t width = std::int64_t{w} + d + (d != 0 ? 1 : 0);
+        std::string expected = fixed(x, d < 0 ? 6 : d);
+        const auto field = static_cast<std::size_t>(width < 0 ? -width : width);
+        if (expected.size() < field) {
+            const std::size_t pad = field - expected.size();
+            if (width < 0)
+                expected.append(pad, ' ');
+            else
+                expected.insert(expected[0] == '-' ? 1 : 0, pad, '0');
+        }
+        if (expected.size() > 255)
+            expected = asterisks;
+        ASSERT_EQ(format(x, w, d), expected) << std::hexfloat << x << ", " << w << ", " << d;
+    }
+}
+
+TEST(StrToNum, LongestNumberPrefix)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"12.5", 12.5},
+        {"  -3e2xyz", -300.0},
+        {"abc", 0.0},
+        {"12,5", 12.0},
+        {"", 0.0},
+        {"\t+.5", 0.5},
+        {"1e999", infinity},
+        {"-1e999", -infinity},
+        {"1e-999", 0.0},
+        {"0x1p4", 16.0},
+        {"123456789012345678", 123456789012345678.0},
+    };
+    for (const auto& [text, expected] : cases) {
+        char buffer[32];
+        std::strcpy(buffer, text);
+        EXPECT_EQ(ZB_str_to_num(buffer), expected) << '"' << text << '"';
+    }
+    EXPECT_TRUE(std::signbit(ZB_str_to_num("-0")));
+    EXPECT_TRUE(std::isnan(ZB_str_to_num("nan")));
+}
+
+}  // namespace
