@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests, the
 # export and tool checks and the SQL cases in the embedded Firebird engine,
-# then the unit tests again in a build with AddressSanitizer and
+# then all of them again in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,10 +16,11 @@ echo "== tests"
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 echo "== sanitizer build"
-# The engine cannot load a sanitized module without the sanitizer runtime
-# preloaded into isql, so the engine cases run in the plain build only.
+# The engine cases run here too, with the sanitized module loaded into isql
+# (the sanitizer runtime preloaded), so that an overrun inside the server
+# process is caught as well.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZBUDF_SANITIZE=ON -DZBUDF_WERROR=ON \
-      -DZBUDF_ENGINE_TESTS=OFF -DZBUDF_BENCH=OFF > /dev/null
+      -DZBUDF_BENCH=OFF > /dev/null
 cmake --build build-sanitize -j "$jobs"
 echo "== sanitizer tests"
 (cd build-sanitize && ctest -j "$jobs" --output-on-failure --timeout 900)
