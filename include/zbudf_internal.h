@@ -46,7 +46,9 @@ std::int32_t day_of_week(double serial);
 // ---- Numbers --------------------------------------------------------------
 
 // x rounded to n decimals through its decimal text; an exact half goes away
-// from zero.
+// from zero, negative n rounds to a whole number. Gives x itself for
+// infinities and NaN, for values whose scaled integer text would pass 127
+// characters, and from 10 decimals on wherever |x| * 10^n >= 2^53.
 double round_by_text(double x, std::int32_t n);
 
 }  // namespace zb

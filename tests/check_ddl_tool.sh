@@ -14,7 +14,8 @@ grep -q '^DECLARE EXTERNAL FUNCTION ROUND$' "$work/ddl.sql" || fail "ROUND shoul
 grep -q "ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdf';" "$work/ddl.sql" || fail "default module name"
 "$tool" --drop "$module" > "$work/drop.sql"
 [ "$(grep -c '^DROP EXTERNAL FUNCTION ' "$work/drop.sql")" -eq 43 ] || fail "expected 43 drops"
-"$tool" --module-name "o'dd" "$module" | grep -q "MODULE_NAME 'o''dd';" || fail "module name not quoted as a literal"
+"$tool" --module-name "o'dd" "$module" > "$work/named.sql"
+grep -q "MODULE_NAME 'o''dd';" "$work/named.sql" || fail "module name not quoted as a literal"
 
 # The build's own scripts are the tool's output.
 cmp -s "$work/ddl.sql" "$build_dir/zbUdf.sql" || fail "build's zbUdf.sql differs from the tool's output"
@@ -37,5 +38,6 @@ DESTDIR="$work/stage" cmake --install "$build_dir" > /dev/null
 installed_module=$(find "$work/stage" -name zbUdf.so | head -n 1)
 installed_sql=$(find "$work/stage" -name zbUdf.sql | head -n 1)
 [ -n "$installed_module" ] && [ -n "$installed_sql" ] || fail "install did not place zbUdf.so and zbUdf.sql"
-"$tool" "$installed_module" | cmp -s - "$installed_sql" || fail "installed zbUdf.sql differs from the tool's output"
+"$tool" "$installed_module" > "$work/installed.sql"
+cmp -s "$work/installed.sql" "$installed_sql" || fail "installed zbUdf.sql differs from the tool's output"
 echo "ddl tool: ok"

@@ -14,14 +14,26 @@ namespace {
 
 using zb::field;
 
+// Calendar fields of a serial date; all 0 where it is no date.
+struct Date {
+    field year, month, day;
+};
+
+Date date_of(double serial)
+{
+    Date d{};
+    zb::decode_date(serial, d.year, d.month, d.day);
+    return d;
+}
+
 double now_local()
 {
     const std::time_t clock = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&clock, &local) == nullptr)
         return 0.0;
-    // tm_year counts from 1900 and tm_mon from 0; the sums are taken wide
-    // so that no clock reading can overflow them.
+    // tm_year counts from 1900, tm_mon from 0; the year is summed wide so
+    // that no clock reading can overflow it.
     const auto year = static_cast<field>(static_cast<std::int64_t>(local.tm_year) + 1900);
     const auto month = static_cast<field>(local.tm_mon + 1);
     return zb::encode_date(year, month, static_cast<field>(local.tm_mday)) +
@@ -41,27 +53,21 @@ std::int32_t weekday_from_monday(double serial)
 // Writes at most 11 bytes and the NUL (31.12.65535).
 void write_date(char* out, double serial)
 {
-    field year = 0;
-    field month = 0;
-    field day = 0;
-    zb::decode_date(serial, year, month, day);
-    std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d", day, month, year);
+    const Date d = date_of(serial);
+    std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d", d.day, d.month, d.year);
 }
 
 // Writes at most 35 bytes and the NUL: six fields of at most five digits.
 void write_datetime(char* out, double serial)
 {
-    field year = 0;
-    field month = 0;
-    field day = 0;
+    const Date d = date_of(serial);
     field hour = 0;
     field minute = 0;
     field second = 0;
     field msec = 0;
-    zb::decode_date(serial, year, month, day);
     zb::decode_time(serial, hour, minute, second, msec);
-    std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d", day, month, year, hour,
-                  minute, second);
+    std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d", d.day, d.month, d.year,
+                  hour, minute, second);
 }
 
 // The integer at the start of a text as atoi reads it (leading white space,
@@ -121,32 +127,11 @@ double ZB_encode_time(const int32_t* hour, const int32_t* minute, const int32_t*
 
 double ZB_now(void) { return now_local(); }
 
-int32_t ZB_day(const double* serial)
-{
-    field year = 0;
-    field month = 0;
-    field day = 0;
-    zb::decode_date(*serial, year, month, day);
-    return day;
-}
+int32_t ZB_day(const double* serial) { return date_of(*serial).day; }
 
-int32_t ZB_month(const double* serial)
-{
-    field year = 0;
-    field month = 0;
-    field day = 0;
-    zb::decode_date(*serial, year, month, day);
-    return month;
-}
+int32_t ZB_month(const double* serial) { return date_of(*serial).month; }
 
-int32_t ZB_year(const double* serial)
-{
-    field year = 0;
-    field month = 0;
-    field day = 0;
-    zb::decode_date(*serial, year, month, day);
-    return year;
-}
+int32_t ZB_year(const double* serial) { return date_of(*serial).year; }
 
 int32_t ZB_day_of_week(const double* serial) { return weekday_from_monday(*serial); }
 

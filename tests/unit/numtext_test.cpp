@@ -16,6 +16,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -89,8 +90,8 @@ TEST(NumToStr, HostileValuesStayInsideTheResult)
     const std::pair<double, std::string> cases[] = {
         {largest, asterisks},   // 316 characters of "%f"
         {-largest, asterisks},
-        {-1e247, asterisks},    // 256 characters: one past the buffer
-        {1e247, asterisks},
+        {-1e247, asterisks},    // 255 characters of "%f": fills the buffer
+        {-2e247, asterisks},    // 256: one past it
         {4.9406564584124654e-324, "0"},
         {-4.9406564584124654e-324, "-0"},
         {infinity, "inf"},      // the conversion's text, no point to trim

@@ -11,9 +11,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -259,7 +261,7 @@ int random_rounds()
     if (const char* env = std::getenv("ZBUDF_RANDOM_ROUNDS"))
         return std::atoi(env);
 #if defined(__SANITIZE_ADDRESS__)
-    return 300000;
+    return 500000;
 #else
     return 3000000;
 #endif
