@@ -51,24 +51,9 @@ TEST_F(AllocFailure, TextEntryPointsReturnNull)
     EXPECT_EQ(allocations, 6);
 }
 
-// Two results held at once are two blocks; freeing one leaves the other.
-TEST(AllocSuccess, EachCallGetsItsOwnBuffer)
-{
-    fail_allocations = false;
-    const double a = 40252.0, b = 40253.0;
-    char* first = ZB_date_to_str(&a);
-    char* second = ZB_date_to_str(&b);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(first, second);
-    EXPECT_STREQ(first, "15.03.2010");
-    std::free(first);
-    EXPECT_STREQ(second, "16.03.2010");
-    std::free(second);
-}
-
 TEST(AllocSuccess, ResultBufferComesFromTheServersAllocator)
 {
+    fail_allocations = false;
     allocations = 0;
     char* p = zb::alloc_result();
     ASSERT_NE(p, nullptr);

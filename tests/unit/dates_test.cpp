@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "free_it.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -20,16 +22,7 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// The text of a FREE_IT result, which is freed.
-std::string take(char* result)
-{
-    EXPECT_NE(result, nullptr);
-    if (result == nullptr)
-        return "<null>";
-    std::string text = result;
-    std::free(result);
-    return text;
-}
+std::string take(char* result) { return take_result(result); }
 
 // A text in a heap block of exactly its length plus the NUL, so that
 // AddressSanitizer reports a read one byte past it.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "free_it.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -21,16 +23,7 @@ const std::string asterisks = "**********";
 
 std::string formatfloat(const std::string& mask, double value)
 {
-    char* result = ZB_formatfloat(mask.c_str(), &value);
-    if (result == nullptr) {
-        ADD_FAILURE() << "null result";
-        return {};
-    }
-    const std::size_t length = strnlen(result, 256);
-    EXPECT_LT(length, 256u) << "no NUL inside the 256-byte result";
-    std::string text(result, length);
-    std::free(result);
-    return text;
+    return take_result(ZB_formatfloat(mask.c_str(), &value));
 }
 
 // The exact digits of a whole double.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "free_it.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -25,19 +27,7 @@ constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 constexpr double largest = std::numeric_limits<double>::max();
 const std::string asterisks = "**********";
 
-// Takes a FREE_IT result as the server would: copy it, then free it.
-std::string take(char* result)
-{
-    if (result == nullptr) {
-        ADD_FAILURE() << "null result";
-        return {};
-    }
-    const std::size_t length = strnlen(result, 256);
-    EXPECT_LT(length, 256u) << "no NUL inside the 256-byte result";
-    std::string text(result, length);
-    std::free(result);
-    return text;
-}
+std::string take(char* result) { return take_result(result); }
 
 std::string num_to_str(double x) { return take(ZB_num_to_str(&x)); }
 
