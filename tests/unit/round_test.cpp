@@ -267,6 +267,19 @@ int random_rounds()
 #endif
 }
 
+// One random case: false, with the case reported, when round_by_text and the
+// exact reference differ.
+bool agrees_with_reference(double x, int n)
+{
+    const double expected = reference_round(x, n);
+    const double got = zb::round_by_text(x, n);
+    if (same(got, expected))
+        return true;
+    ADD_FAILURE() << std::hexfloat << "x = " << x << " n = " << n << ": got " << got
+                  << ", expected " << expected;
+    return false;
+}
+
 TEST(RoundByText, AgreesWithExactReferenceOnRandomValues)
 {
     std::mt19937_64 rng(20240517);
@@ -310,13 +323,8 @@ TEST(RoundByText, AgreesWithExactReferenceOnRandomValues)
             break;
         }
         }
-        const double expected = reference_round(x, n);
-        const double got = zb::round_by_text(x, n);
-        if (!same(got, expected)) {
+        if (!agrees_with_reference(x, n))
             ++mismatches;
-            ADD_FAILURE() << std::hexfloat << "x = " << x << " n = " << n << ": got " << got
-                          << ", expected " << expected;
-        }
     }
     EXPECT_EQ(mismatches, 0);
 }
@@ -337,13 +345,8 @@ TEST(RoundByText, AgreesWithExactReferenceFromTenToTwentyTwoDecimals)
             x = -x;
         if (i % 3 == 0)  // a decimal half at n places
             x = (std::round(x * std::pow(10.0, n)) + 0.5) / std::pow(10.0, n);
-        const double expected = reference_round(x, n);
-        const double got = zb::round_by_text(x, n);
-        if (!same(got, expected)) {
+        if (!agrees_with_reference(x, n))
             ++mismatches;
-            ADD_FAILURE() << std::hexfloat << "x = " << x << " n = " << n << ": got " << got
-                          << ", expected " << expected;
-        }
     }
     EXPECT_EQ(mismatches, 0);
 }
