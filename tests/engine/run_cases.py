@@ -20,7 +20,8 @@ Case file format:
   SELECT ... ;                a statement: lines up to one ending with ';'
   EXECUTE BLOCK ... ^         a block: lines up to one holding only '^'
   = text                      one expected output row, blanks stripped
-  ! text                      the statement fails with an error containing text
+  ! text                      the statement fails with an error containing text,
+                              after printing the rows listed before it, if any
 A statement with no expectation must succeed without printing anything.
 """
 
@@ -225,9 +226,14 @@ def main():
                 continue
             got = [l.strip() for l in got if l.strip()]
             if case.error is not None:
+                # Rows printed before the error must be the expected ones
+                # (none, unless the case lists some).
+                failed_at = next((n for n, l in enumerate(got)
+                                  if l.startswith(b"Statement failed")), None)
                 message = b"\n".join(got)
-                ok = b"Statement failed" in message and case.error in message
-                expected = b"error containing: " + case.error
+                ok = (failed_at is not None and case.error in message
+                      and got[:failed_at] == case.rows)
+                expected = b"\n".join(case.rows + [b"error containing: " + case.error])
             else:
                 ok = got == case.rows
                 expected = b"\n".join(case.rows) if case.rows else b"(no output)"
