@@ -25,17 +25,18 @@ cmp -s "$work/ddl.sql" "$build_dir/zbUdf.sql" || fail "build's zbUdf.sql differs
 "$tool" --charset win1251 "$module" > "$work/win1251.sql"
 grep -q '^-- Text arguments and results are declared in character set WIN1251.$' "$work/win1251.sql" \
   || fail "--charset header line missing"
-if grep -v '^--' "$work/win1251.sql" | grep -E 'CSTRING\([0-9]+\)' | grep -q -E 'CSTRING\([0-9]+\)($|[^ ]| [^C])'; then
-  fail "a text type without CHARACTER SET WIN1251: $(grep -v '^--' "$work/win1251.sql" | grep -E 'CSTRING\([0-9]+\)($|[^ ]| [^C])' | head -n 1)"
-fi
+bare=$(grep -v '^--' "$work/win1251.sql" | grep -E 'CSTRING\([0-9]+\)($|[^ ]| [^C])' || true)
+[ -z "$bare" ] || fail "a text type without CHARACTER SET WIN1251: $bare"
 [ "$(grep -v '^--' "$work/win1251.sql" | grep -o 'CSTRING([0-9]*) CHARACTER SET WIN1251' | wc -l)" -eq \
   "$(grep -v '^--' "$work/ddl.sql" | grep -o 'CSTRING([0-9]*)' | wc -l)" ] || fail "--charset changed the number of text types"
 grep -v '^-- Text arguments and results are declared' "$work/win1251.sql" | sed 's/ CHARACTER SET WIN1251//g' \
   | cmp -s - "$work/ddl.sql" || fail "--charset changed more than the text types"
 grep -q '^  RETURNS CSTRING(250) CHARACTER SET WIN1251$' "$work/win1251.sql" || fail "S_UPPER's result has no character set"
-"$tool" --charset Utf8 "$module" | grep -q 'CSTRING(180) CHARACTER SET UTF8, INTEGER, INTEGER$' \
+"$tool" --charset Utf8 "$module" > "$work/utf8.sql"
+grep -q 'CSTRING(180) CHARACTER SET UTF8, INTEGER, INTEGER$' "$work/utf8.sql" \
   || fail "--charset Utf8 not written as UTF8"
-"$tool" --drop --charset WIN1251 "$module" | cmp -s - "$work/drop.sql" || fail "--charset changed the drop script"
+"$tool" --drop --charset WIN1251 "$module" > "$work/drop-win1251.sql"
+cmp -s "$work/drop-win1251.sql" "$work/drop.sql" || fail "--charset changed the drop script"
 cmp -s "$work/win1251.sql" "$build_dir/zbUdf-win1251.sql" || fail "build's zbUdf-win1251.sql differs from the tool's output"
 
 # An unknown character set, an alias or a missing name: usage error, status 2,
@@ -75,6 +76,7 @@ installed_sql=$(find "$work/stage" -name zbUdf.sql | head -n 1)
 cmp -s "$work/installed.sql" "$installed_sql" || fail "installed zbUdf.sql differs from the tool's output"
 installed_win1251=$(find "$work/stage" -name zbUdf-win1251.sql | head -n 1)
 [ -n "$installed_win1251" ] || fail "install did not place zbUdf-win1251.sql"
-"$tool" --charset WIN1251 "$installed_module" | cmp -s - "$installed_win1251" \
+"$tool" --charset WIN1251 "$installed_module" > "$work/installed-win1251.sql"
+cmp -s "$work/installed-win1251.sql" "$installed_win1251" \
   || fail "installed zbUdf-win1251.sql differs from the tool's output"
 echo "ddl tool: ok"
