@@ -4,7 +4,11 @@
 // The module is loaded by path and asked through its own getparam and getudf
 // entry points, so the script always matches the module it was made from.
 //
-//   zbudf-ddl [--drop] [--module-name NAME] MODULE_PATH
+//   zbudf-ddl [--drop] [--module-name NAME] [--charset NAME] MODULE_PATH
+//
+// With --charset every text argument and text result is declared in that
+// character set, so that the engine converts the caller's text to it before
+// the call and the result back from it afterwards.
 //
 // Exit status: 0 on success, 1 when the module cannot be loaded or a
 // catalogue text cannot be read, 2 on a usage error.
@@ -58,6 +62,17 @@ constexpr const char* reserved_words[] = {
     "UNIQUE", "UNKNOWN", "UPDATE", "UPDATING", "UPPER", "USER", "USING", "VALUE", "VALUES",
     "VAR_POP", "VAR_SAMP", "VARCHAR", "VARIABLE", "VARYING", "VIEW", "WHEN", "WHERE",
     "WHILE", "WITH", "YEAR",
+};
+
+// The character sets Firebird 3 knows, as RDB$CHARACTER_SETS lists them.
+constexpr const char* character_sets[] = {
+    "NONE", "OCTETS", "ASCII", "UNICODE_FSS", "UTF8", "SJIS_0208", "EUCJ_0208", "DOS737",
+    "DOS437", "DOS850", "DOS865", "DOS860", "DOS863", "DOS775", "DOS858", "DOS862", "DOS864",
+    "NEXT", "ISO8859_1", "ISO8859_2", "ISO8859_3", "ISO8859_4", "ISO8859_5", "ISO8859_6",
+    "ISO8859_7", "ISO8859_8", "ISO8859_9", "ISO8859_13", "KSC_5601", "DOS852", "DOS857",
+    "DOS861", "DOS866", "DOS869", "CYRL", "WIN1250", "WIN1251", "WIN1252", "WIN1253",
+    "WIN1254", "BIG_5", "GB_2312", "WIN1255", "WIN1256", "WIN1257", "KOI8R", "KOI8U",
+    "WIN1258", "TIS620", "GBK", "CP943C", "GB18030",
 };
 
 struct Declaration {
@@ -188,6 +203,27 @@ std::optional<Declaration> parse(std::string_view text, std::string& why)
     return d;
 }
 
+// The name of a character set Firebird 3 knows, in upper case; nullopt for
+// any other text.
+std::optional<std::string> character_set(std::string_view raw)
+{
+    std::string name = upper(raw);
+    for (const char* known : character_sets)
+        if (name == known) return name;
+    return std::nullopt;
+}
+
+// A catalogue type as the script declares it: a text type (CSTRING(n), or
+// any other text type a writer passes) gets the CHARACTER SET clause when a
+// character set was chosen; every other type is written as it is.
+std::string declared_type(const std::string& type, const std::string& charset)
+{
+    bool text = type.rfind("CSTRING(", 0) == 0 || type.rfind("VARCHAR(", 0) == 0 ||
+                type.rfind("CHAR(", 0) == 0;
+    if (!text || charset.empty()) return type;
+    return type + " CHARACTER SET " + charset;
+}
+
 std::string sql_name(const std::string& name)
 {
     for (const char* w : reserved_words)
@@ -207,26 +243,50 @@ std::string sql_literal(std::string_view s)
     return out + "'";
 }
 
-void print_declaration(const Declaration& d, const std::string& module_name)
+void print_declaration(const Declaration& d, const std::string& module_name,
+                       const std::string& charset)
 {
     std::printf("-- %s\n", d.text.c_str());
     std::printf("DECLARE EXTERNAL FUNCTION %s\n", sql_name(d.name).c_str());
     if (!d.arguments.empty()) {
         std::printf("  ");
         for (size_t i = 0; i < d.arguments.size(); ++i)
-            std::printf("%s%s", i ? ", " : "", d.arguments[i].c_str());
+            std::printf("%s%s", i ? ", " : "", declared_type(d.arguments[i], charset).c_str());
         std::printf("\n");
     }
-    std::printf("  RETURNS %s%s%s\n", d.result.c_str(), d.mode.empty() ? "" : " ",
+    std::printf("  RETURNS %s%s%s\n", declared_type(d.result, charset).c_str(),
+                d.mode.empty() ? "" : " ",
                 d.mode.c_str());
     std::printf("  ENTRY_POINT %s MODULE_NAME %s;\n\n", sql_literal(d.entry_point).c_str(),
                 sql_literal(module_name).c_str());
 }
 
-int usage()
+int usage(FILE* to = stderr)
 {
-    std::fprintf(stderr, "usage: zbudf-ddl [--drop] [--module-name NAME] MODULE_PATH\n");
+    std::fprintf(to,
+                 "usage: zbudf-ddl [--drop] [--module-name NAME] [--charset NAME] MODULE_PATH\n"
+                 "  --drop              write the script that drops the functions\n"
+                 "  --module-name NAME  the MODULE_NAME of the declarations (default zbUdf)\n"
+                 "  --charset NAME      declare text arguments and results as\n"
+                 "                      CSTRING(n) CHARACTER SET NAME, NAME one of the\n"
+                 "                      character sets Firebird 3 knows (WIN1251, UTF8, ...)\n");
     return 2;
+}
+
+// Reads the argument of --charset into charset; false (after a message) for
+// a name Firebird 3 does not know.
+bool read_charset(const char* arg, std::string& charset)
+{
+    auto name = character_set(arg);
+    if (!name) {
+        std::fprintf(stderr,
+                     "zbudf-ddl: unknown character set '%s'; Firebird 3 knows:", arg);
+        for (const char* known : character_sets) std::fprintf(stderr, " %s", known);
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+    charset = *name;
+    return true;
 }
 
 }  // namespace
@@ -235,6 +295,7 @@ int main(int argc, char** argv)
 {
     bool drop = false;
     std::string module_name = "zbUdf";
+    std::string charset;  // empty: text types as the catalogue gives them
     std::string path;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -243,8 +304,11 @@ int main(int argc, char** argv)
         } else if (a == "--module-name") {
             if (++i >= argc || argv[i][0] == '\0') return usage();
             module_name = argv[i];
+        } else if (a == "--charset") {
+            if (++i >= argc) return usage();
+            if (!read_charset(argv[i], charset)) return 2;
         } else if (a == "-h" || a == "--help") {
-            usage();
+            usage(stdout);
             return 0;
         } else if (!a.empty() && a[0] == '-') {
             return usage();
@@ -307,12 +371,15 @@ int main(int argc, char** argv)
 
     std::printf("-- %s the functions of module %s, written by zbudf-ddl from its catalogue.\n",
                 drop ? "Drops" : "Declares", module_name.c_str());
+    if (!drop && !charset.empty())
+        std::printf("-- Text arguments and results are declared in character set %s.\n",
+                    charset.c_str());
     std::printf("-- Run it with isql in the database that is to use them.\n\n");
     for (const Declaration& d : declarations) {
         if (drop)
             std::printf("DROP EXTERNAL FUNCTION %s;\n", sql_name(d.name).c_str());
         else
-            print_declaration(d, module_name);
+            print_declaration(d, module_name, charset);
     }
     std::printf("%sCOMMIT;\n", drop ? "\n" : "");
     return 0;
