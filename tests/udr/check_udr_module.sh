@@ -32,8 +32,8 @@ sed -n "s/^  EXTERNAL NAME 'zbUdr!\(.*\)' ENGINE UDR;$/\1/p" "$work/udr.sql" | s
 while read -r name; do
   grep -q "\"$name\"" "$(dirname "$0")/../../src/udr/routines.cpp" || fail "no routine registered as $name"
 done < "$work/names"
-"$tool" --udr --module-name "o'dd" "$module" | grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" ||
-  fail "module name not quoted as a literal"
+"$tool" --udr --module-name "o'dd" "$module" > "$work/named.sql"
+grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" "$work/named.sql" || fail "module name not quoted as a literal"
 if "$tool" --alter "$module" 2> /dev/null; then fail "--alter without --udr accepted"; fi
 if "$tool" --udr --alter --drop "$module" 2> /dev/null; then fail "--alter with --drop accepted"; fi
 
