@@ -28,7 +28,7 @@ namespace {
 // Ten million random serials per text in the plain build; the sanitizer
 // build checks the same kinds of input in a smaller number.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long random_serials = 400000;
+constexpr long random_serials = 2000000;
 #else
 constexpr long random_serials = 10000000;
 #endif
