@@ -48,7 +48,6 @@ field field_of_text(const char* s)
     return static_cast<field>(value);
 }
 
-
 // ---- Field text -----------------------------------------------------------
 // The date texts are "%.2d.%.2d.%.4d" and "%.2d.%.2d.%.4d %.2d:%.2d:%.2d" of
 // the fields. A field is a 16-bit unsigned value, so each conversion prints
@@ -104,6 +103,16 @@ char* put_at_least_2(char* p, field value)
     return put_at_least_4(p, value);
 }
 
+// day.month.year, no NUL.
+char* put_date(char* p, const Date& d)
+{
+    p = put_at_least_2(p, d.day);
+    *p++ = '.';
+    p = put_at_least_2(p, d.month);
+    *p++ = '.';
+    return put_at_least_4(p, d.year);
+}
+
 }  // namespace
 
 namespace zb {
@@ -153,12 +162,7 @@ std::int32_t weekday_from_monday(double serial)
 // Writes at most 11 bytes and the NUL (31.12.65535).
 std::size_t write_date(double serial, char* out)
 {
-    const Date d = date_of(serial);
-    char* p = put_at_least_2(out, d.day);
-    *p++ = '.';
-    p = put_at_least_2(p, d.month);
-    *p++ = '.';
-    p = put_at_least_4(p, d.year);
+    char* p = put_date(out, date_of(serial));
     *p = '\0';
     return static_cast<std::size_t>(p - out);
 }
@@ -172,11 +176,7 @@ std::size_t write_datetime(double serial, char* out)
     field second = 0;
     field msec = 0;
     zb::decode_time(serial, hour, minute, second, msec);
-    char* p = put_at_least_2(out, d.day);
-    *p++ = '.';
-    p = put_at_least_2(p, d.month);
-    *p++ = '.';
-    p = put_at_least_4(p, d.year);
+    char* p = put_date(out, d);
     *p++ = ' ';
     p = put_at_least_2(p, hour);
     *p++ = ':';
