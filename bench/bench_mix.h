@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -21,7 +22,11 @@ inline constexpr std::size_t mix_size = 4096;
 template <class T>
 class Cycle {
 public:
-    explicit Cycle(const std::vector<T>& values) : values_(values) {}
+    explicit Cycle(const std::vector<T>& values) : values_(values)
+    {
+        if (values.empty() || (values.size() & (values.size() - 1)) != 0)
+            std::abort();  // the walk by mask needs a power-of-two size
+    }
     const T& next()
     {
         const T& v = values_[i_];
@@ -37,7 +42,7 @@ private:
 // Serial dates as a table of rows holds them: mostly 1900 to 2100 with a
 // time of day in whole seconds (as NOW gives them), some whole days across
 // the calendar's ten thousand years, and a few that are no date (before
-// 0001-01-01, NaN, past the 16-bit year).
+// 0001-01-01, NaN) or lie past the 16-bit year.
 inline const std::vector<double>& serial_mix()
 {
     static const std::vector<double> mix = [] {
