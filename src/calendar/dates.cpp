@@ -6,7 +6,6 @@
 #include "zbudf_internal.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -47,6 +46,71 @@ field field_of_text(const char* s)
     if (value > INT32_MAX)
         value = INT32_MAX;
     return static_cast<field>(value);
+}
+
+// ---- Field text -----------------------------------------------------------
+// The date texts are "%.2d.%.2d.%.4d" and "%.2d.%.2d.%.4d %.2d:%.2d:%.2d" of
+// the fields. A field is a 16-bit unsigned value, so each conversion prints
+// no sign, only the field's decimal digits (one to five) with zeros in front
+// up to the precision. The writers below print exactly that for every value
+// from 0 to 65535: the digits come in pairs from a table of "00" to "99",
+// and the zeros in front are the leading zeros of those pairs.
+
+struct TwoDigitTable {
+    char pairs[200];
+    constexpr TwoDigitTable() : pairs()
+    {
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr TwoDigitTable two_digits{};
+
+// Two digits of v < 100.
+char* put_pair(char* p, unsigned v)
+{
+    p[0] = two_digits.pairs[2 * v];
+    p[1] = two_digits.pairs[2 * v + 1];
+    return p + 2;
+}
+
+// Four digits of v < 10000, zeros in front.
+char* put_four(char* p, unsigned v) { return put_pair(put_pair(p, v / 100), v % 100); }
+
+// v as "%.4d" prints it: four digits, or five from 10000 on.
+char* put_at_least_4(char* p, field value)
+{
+    unsigned v = value;
+    if (v >= 10000) {
+        *p++ = static_cast<char>('0' + v / 10000);  // at most 6
+        v %= 10000;
+    }
+    return put_four(p, v);
+}
+
+// v as "%.2d" prints it: two digits, or as many as it has from 100 on.
+char* put_at_least_2(char* p, field value)
+{
+    const unsigned v = value;
+    if (v < 100)  // every month, day, hour, minute and second
+        return put_pair(p, v);
+    if (v < 1000) {
+        *p++ = static_cast<char>('0' + v / 100);
+        return put_pair(p, v % 100);
+    }
+    return put_at_least_4(p, value);
+}
+
+// day.month.year, no NUL.
+char* put_date(char* p, const Date& d)
+{
+    p = put_at_least_2(p, d.day);
+    *p++ = '.';
+    p = put_at_least_2(p, d.month);
+    *p++ = '.';
+    return put_at_least_4(p, d.year);
 }
 
 }  // namespace
@@ -98,9 +162,9 @@ std::int32_t weekday_from_monday(double serial)
 // Writes at most 11 bytes and the NUL (31.12.65535).
 std::size_t write_date(double serial, char* out)
 {
-    const Date d = date_of(serial);
-    const int n = std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d", d.day, d.month, d.year);
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
+    char* p = put_date(out, date_of(serial));
+    *p = '\0';
+    return static_cast<std::size_t>(p - out);
 }
 
 // Writes at most 35 bytes and the NUL: six fields of at most five digits.
@@ -112,9 +176,15 @@ std::size_t write_datetime(double serial, char* out)
     field second = 0;
     field msec = 0;
     zb::decode_time(serial, hour, minute, second, msec);
-    const int n = std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d", d.day,
-                                d.month, d.year, hour, minute, second);
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
+    char* p = put_date(out, d);
+    *p++ = ' ';
+    p = put_at_least_2(p, hour);
+    *p++ = ':';
+    p = put_at_least_2(p, minute);
+    *p++ = ':';
+    p = put_at_least_2(p, second);
+    *p = '\0';
+    return static_cast<std::size_t>(p - out);
 }
 
 // day.month.year, read in place: the points are overwritten with NUL. Missing
