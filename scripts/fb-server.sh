@@ -98,13 +98,15 @@ write_root() {
 
   # The packaged file with its active UdfAccess line replaced, as an
   # administrator edits it; then what makes this server private.
+  # The engine takes the first active line of a setting, so the settings
+  # appended below lose their packaged lines.
   awk -v line="UdfAccess = Restrict $udf_dir" '
     /^[[:space:]]*UdfAccess[[:space:]]*=/ { if (!done) print line; done = 1; next }
+    /^[[:space:]]*(ServerMode|RemoteBindAddress|RemoteServicePort|SecurityDatabase)[[:space:]]*=/ { next }
     { print }
     END { if (!done) exit 1 }
   ' "$conf_dir/firebird.conf" > "$root/firebird.conf" ||
     die "no UdfAccess line in $conf_dir/firebird.conf"
-  # Later lines override the packaged ones.
   cat >> "$root/firebird.conf" << EOF
 
 # Private test server (scripts/fb-server.sh)
