@@ -7,6 +7,8 @@ packages=(
   g++ cmake make binutils python3
   libgtest-dev googletest libbenchmark-dev libboost-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libib-util
+  firebird3.0-server iproute2
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -24,3 +26,12 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# The server package starts the system's Firebird server at once. The tests
+# run private servers of their own (scripts/fb-server.sh) and never use it:
+# when this script has just installed it, stop it again, so that a test
+# machine is not left with a server listening on port 3050. It stays
+# enabled; an administrator starts it with `service firebird3.0 start`.
+if [[ " ${missing[*]} " == *" firebird3.0-server "* ]]; then
+  "${sudo[@]}" invoke-rc.d firebird3.0 stop > /dev/null 2>&1 || true
+fi

@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# A private Firebird SuperServer for tests, on 127.0.0.1 and a free port,
+# that shares nothing with a system server: its own root, security database,
+# SYSDBA password, lock directory and port. The system's /etc/firebird is
+# only read (firebird.conf, plugins.conf and databases.conf are copied).
+#
+#   scripts/fb-server.sh start STATE_DIR UDF_DIR [UDR_DIR]
+#   scripts/fb-server.sh stop STATE_DIR
+#
+# start builds STATE_DIR/root (firebird.conf is the packaged one with its
+# UdfAccess line replaced by "UdfAccess = Restrict UDF_DIR"; with UDR_DIR the
+# UDR engine's module path is UDR_DIR), generates a SYSDBA password into
+# STATE_DIR/sysdba.password (mode 0600; never printed), starts the firebird
+# binary of `fb_config --sbindir`, waits until it accepts a SYSDBA login, and
+# writes STATE_DIR/port and STATE_DIR/pid. Its output goes to
+# STATE_DIR/server.log.
+#
+# stop ends that process by its pid (TERM, then KILL after a bounded wait)
+# and waits until it is gone. It is safe to call when start failed or never
+# ran, so callers can put it in an EXIT trap.
+#
+# Clients connect to 127.0.0.1/PORT:/abs/path.fdb with ISC_USER=SYSDBA and
+# ISC_PASSWORD=$(cat STATE_DIR/sysdba.password) in their environment.
+#
+# ZBUDF_FB_START_TIMEOUT (seconds, default 60) bounds the wait for readiness;
+# ZBUDF_FB_PORT is the port tried first (taken or not; default a free one).
+set -euo pipefail
+
+usage() {
+  echo "usage: fb-server.sh start STATE_DIR UDF_DIR [UDR_DIR] | stop STATE_DIR" >&2
+  exit 2
+}
+die() { echo "fb-server.sh: $*" >&2; exit 1; }
+
+# True while PID is a live process (a zombie counts as gone).
+alive() {
+  local state
+  [ -r "/proc/$1/stat" ] || return 1
+  state=$(sed -e 's/^.*) //' "/proc/$1/stat" 2> /dev/null | cut -d' ' -f1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# True when PID is a firebird server started on ROOT by this script: the pid
+# file may be stale and the number reused by an unrelated process.
+ours() {
+  local pid=$1 root=$2
+  alive "$pid" || return 1
+  [ "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$server_bin" ] || return 1
+  tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qxF "FIREBIRD=$root"
+}
+
+# Waits up to $2 tenths of a second for PID $1 to end.
+wait_gone() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    alive "$1" || return 0
+    sleep 0.1
+  done
+  ! alive "$1"
+}
+
+stop_pid() {
+  local pid=$1
+  kill -TERM "$pid" 2> /dev/null || true
+  wait_gone "$pid" 150 && return 0
+  echo "fb-server.sh: server $pid did not end within 15 s of TERM; sending KILL" >&2
+  kill -KILL "$pid" 2> /dev/null || true
+  wait_gone "$pid" 100 || die "server $pid still running after KILL"
+}
+
+# True when some socket listens on 127.0.0.1:PORT or on all addresses.
+port_busy() {
+  [ -n "$(ss -Htln "sport = :$1" 2> /dev/null)" ]
+}
+
+# True when PID itself listens on PORT.
+pid_listens() {
+  ss -Htlnp "sport = :$2" 2> /dev/null | grep -q "pid=$1,"
+}
+
+pick_port() {
+  local port i
+  for ((i = 0; i < 200; i++)); do
+    port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+    port_busy "$port" || { echo "$port"; return 0; }
+  done
+  return 1
+}
+
+write_root() {
+  local root=$1 udf_dir=$2 udr_dir=$3 port=$4
+  local conf_dir plugins_dir msg_dir intl_dir
+  conf_dir=$(fb_config --confdir)
+  plugins_dir=$(fb_config --pluginsdir)
+  msg_dir=$(fb_config --msgdir)
+  intl_dir=$(fb_config --intldir)
+  mkdir -p "$root/intl"
+
+  # The packaged file with its active UdfAccess line replaced, as an
+  # administrator edits it; then what makes this server private.
+  # The engine takes the first active line of a setting, so the settings
+  # appended below lose their packaged lines.
+  awk -v line="UdfAccess = Restrict $udf_dir" '
+    /^[[:space:]]*UdfAccess[[:space:]]*=/ { if (!done) print line; done = 1; next }
+    /^[[:space:]]*(ServerMode|RemoteBindAddress|RemoteServicePort|SecurityDatabase)[[:space:]]*=/ { next }
+    { print }
+    END { if (!done) exit 1 }
+  ' "$conf_dir/firebird.conf" > "$root/firebird.conf" ||
+    die "no UdfAccess line in $conf_dir/firebird.conf"
+  cat >> "$root/firebird.conf" << EOF
+
+# Private test server (scripts/fb-server.sh)
+ServerMode = Super
+RemoteBindAddress = 127.0.0.1
+RemoteServicePort = $port
+SecurityDatabase = $root/security3.fdb
+EOF
+  sed -e "s|^[[:space:]]*security\.db[[:space:]]*=.*|security.db = $root/security3.fdb|" \
+    "$conf_dir/databases.conf" > "$root/databases.conf"
+
+  if [ -z "$udr_dir" ]; then
+    cp "$conf_dir/plugins.conf" "$root/plugins.conf"
+  else
+    awk -v dir="$udr_dir" '
+      /^[[:space:]]*Config[[:space:]]*=[[:space:]]*UDR_config([[:space:]]|\{|$)/ { in_udr = 1 }
+      in_udr && /^[[:space:]]*path[[:space:]]*=/ { print "\tpath = " dir; found = 1; next }
+      in_udr && /\}/ { in_udr = 0 }
+      { print }
+      END { if (!found) exit 1 }
+    ' "$conf_dir/plugins.conf" > "$root/plugins.conf" ||
+      die "no UDR_config path in $conf_dir/plugins.conf"
+  fi
+  ln -sfn "$msg_dir/firebird.msg" "$root/firebird.msg"
+  ln -sfn "$plugins_dir" "$root/plugins"
+  cp "$intl_dir/libfbintl.so" "$intl_dir/fbintl.conf" "$root/intl/"
+}
+
+# The security database, built like the packaged one, with SYSDBA's password
+# set through isql's standard input (never its command line).
+write_security_db() {
+  local state=$1 root=$2 sec_sql password
+  for sec_sql in /usr/share/firebird/3.0/security.sql "$(fb_config --confdir)/security.sql"; do
+    [ -r "$sec_sql" ] && break
+  done
+  [ -r "$sec_sql" ] || die "no security.sql: install firebird3.0-server"
+  (
+    umask 077
+    head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20 > "$state/sysdba.password"
+  )
+  chmod 0600 "$state/sysdba.password"
+  password=$(cat "$state/sysdba.password")
+  [ ${#password} -ge 12 ] || die "could not generate a password"
+  (
+    export FIREBIRD=$root FIREBIRD_LOCK=$state/lock FIREBIRD_TMP=$state/tmp
+    unset ISC_USER ISC_PASSWORD
+    echo "CREATE DATABASE '$root/security3.fdb';" | isql-fb -q > /dev/null
+    isql-fb -q -user SYSDBA -i "$sec_sql" "$root/security3.fdb" > /dev/null
+    printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$password" |
+      isql-fb -q -user SYSDBA "$root/security3.fdb" > /dev/null
+  ) || die "could not create the security database"
+}
+
+# Waits until the server answers a SYSDBA login over TCP; 0 ready, 1 the
+# process ended, 2 timed out, 3 another process took the port.
+wait_ready() {
+  local state=$1 pid=$2 port=$3 deadline
+  deadline=$((SECONDS + ${ZBUDF_FB_START_TIMEOUT:-60}))
+  while ((SECONDS < deadline)); do
+    alive "$pid" || return 1
+    if pid_listens "$pid" "$port"; then
+      if ISC_USER=SYSDBA ISC_PASSWORD=$(cat "$state/sysdba.password") \
+        timeout 20 fbsvcmgr "127.0.0.1/$port:service_mgr" info_server_version \
+        > /dev/null 2>> "$state/server.log"; then
+        return 0
+      fi
+    elif port_busy "$port"; then
+      return 3  # another process listens there: this server cannot bind it
+    fi
+    sleep 0.2
+  done
+  return 2
+}
+
+cmd_start() {
+  local state=$1 udf_dir=$2 udr_dir=${3:-} root port pid attempt rc
+  for tool in fb_config isql-fb fbsvcmgr ss timeout; do
+    command -v "$tool" > /dev/null || die "$tool not found (run scripts/install-deps.sh)"
+  done
+  server_bin=$(fb_config --sbindir)/firebird
+  [ -x "$server_bin" ] || die "$server_bin not found: install firebird3.0-server"
+  [ -d "$udf_dir" ] || die "no directory $udf_dir"
+  [ -z "$udr_dir" ] || [ -d "$udr_dir" ] || die "no directory $udr_dir"
+  mkdir -p "$state"
+  state=$(cd "$state" && pwd)
+  udf_dir=$(cd "$udf_dir" && pwd)
+  [ -z "$udr_dir" ] || udr_dir=$(cd "$udr_dir" && pwd)
+  root=$state/root
+  if [ -f "$state/pid" ] && ours "$(cat "$state/pid")" "$root"; then
+    die "a server is already running on $state (pid $(cat "$state/pid"))"
+  fi
+  rm -rf "$root" "$state/lock" "$state/tmp" "$state/pid" "$state/port" "$state/sysdba.password"
+  mkdir -p "$root" "$state/lock" "$state/tmp"
+  : > "$state/server.log"
+
+  # A port that looks free may be taken before the server binds it: then
+  # the server ends (or never listens) and another port is tried.
+  for attempt in 1 2 3 4 5; do
+    if [ $attempt -eq 1 ] && [ -n "${ZBUDF_FB_PORT:-}" ]; then
+      port=$ZBUDF_FB_PORT
+    else
+      port=$(pick_port) || die "no free port found"
+    fi
+    write_root "$root" "$udf_dir" "$udr_dir" "$port"
+    [ -f "$root/security3.fdb" ] || write_security_db "$state" "$root"
+    env -u ISC_USER -u ISC_PASSWORD \
+      FIREBIRD="$root" FIREBIRD_LOCK="$state/lock" FIREBIRD_TMP="$state/tmp" \
+      "$server_bin" < /dev/null >> "$state/server.log" 2>&1 &
+    pid=$!
+    echo "$pid" > "$state/pid"
+    rc=0
+    wait_ready "$state" "$pid" "$port" || rc=$?
+    if [ $rc -eq 0 ]; then
+      echo "$port" > "$state/port"
+      return 0
+    fi
+    alive "$pid" && stop_pid "$pid"
+    wait "$pid" 2> /dev/null || true
+    rm -f "$state/pid"
+    [ $rc -eq 2 ] && break
+    echo "fb-server.sh: server did not take port $port; trying another" >> "$state/server.log"
+  done
+  echo "fb-server.sh: the server did not become ready; its output:" >&2
+  tail -n 20 "$state/server.log" >&2
+  exit 1
+}
+
+cmd_stop() {
+  local state=$1 pid
+  server_bin=$(fb_config --sbindir)/firebird
+  [ -f "$state/pid" ] || return 0
+  state=$(cd "$state" && pwd)
+  pid=$(cat "$state/pid")
+  [[ $pid =~ ^[0-9]+$ ]] || die "bad pid file $state/pid"
+  if ours "$pid" "$state/root"; then
+    stop_pid "$pid"
+  elif alive "$pid"; then
+    echo "fb-server.sh: pid $pid is not this server any more; left alone" >&2
+  fi
+  rm -f "$state/pid" "$state/port"
+}
+
+case "${1:-}" in
+  start) [ $# -ge 3 ] && [ $# -le 4 ] || usage; cmd_start "$2" "$3" "${4:-}" ;;
+  stop) [ $# -eq 2 ] || usage; cmd_stop "$2" ;;
+  *) usage ;;
+esac
