@@ -7,6 +7,7 @@ packages=(
   g++ cmake make binutils python3
   libgtest-dev googletest libbenchmark-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libib-util
+  debootstrap
 )
 missing=()
 for p in "${packages[@]}"; do
