@@ -5,6 +5,14 @@
 // entry points, so the script always matches the module it was made from.
 //
 //   zbudf-ddl [--drop] [--module-name NAME] MODULE_PATH
+//   zbudf-ddl --udr [--drop | --alter] [--module-name NAME] MODULE_PATH
+//
+// With --udr the script declares the same functions as external routines of
+// the module libzbUdr.so (CREATE FUNCTION ... EXTERNAL NAME 'zbUdr!entry'
+// ENGINE UDR), text as VARCHAR(n) where the catalogue says CSTRING(n);
+// --drop drops them, and --alter turns functions already declared as legacy
+// UDFs into those external routines in place (ALTER FUNCTION), which keeps
+// the views and procedures that use them.
 //
 // Exit status: 0 on success, 1 when the module cannot be loaded or a
 // catalogue text cannot be read, 2 on a usage error.
@@ -223,9 +231,45 @@ void print_declaration(const Declaration& d, const std::string& module_name)
                 sql_literal(module_name).c_str());
 }
 
+// ---- External routines (--udr) ----------------------------------------------
+
+// A catalogue type as an external routine's signature has it: the
+// NUL-terminated CSTRING(n) of the legacy calling convention becomes
+// VARCHAR(n), every other type stays as it is.
+std::string udr_type(const std::string& type)
+{
+    if (type.rfind("CSTRING(", 0) == 0) return "VARCHAR(" + type.substr(8);
+    return type;
+}
+
+// The parameters of an external routine need names: A, B, C, ... in order.
+std::string udr_parameters(const Declaration& d)
+{
+    std::string out;
+    for (size_t i = 0; i < d.arguments.size(); ++i) {
+        if (i) out += ", ";
+        out += static_cast<char>('A' + i);
+        out += ' ';
+        out += udr_type(d.arguments[i]);
+    }
+    return out.empty() ? out : " (" + out + ")";
+}
+
+// verb is CREATE or ALTER: the rest of the statement is the same.
+void print_udr_definition(const Declaration& d, const std::string& module_name, const char* verb)
+{
+    std::printf("-- %s\n", d.text.c_str());
+    std::printf("%s FUNCTION %s%s\n", verb, sql_name(d.name).c_str(), udr_parameters(d).c_str());
+    std::printf("  RETURNS %s\n", udr_type(d.result).c_str());
+    std::printf("  EXTERNAL NAME %s ENGINE UDR;\n\n",
+                sql_literal(module_name + "!" + d.entry_point).c_str());
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: zbudf-ddl [--drop] [--module-name NAME] MODULE_PATH\n");
+    std::fprintf(stderr,
+                 "usage: zbudf-ddl [--drop] [--module-name NAME] MODULE_PATH\n"
+                 "       zbudf-ddl --udr [--drop | --alter] [--module-name NAME] MODULE_PATH\n");
     return 2;
 }
 
@@ -234,12 +278,18 @@ int usage()
 int main(int argc, char** argv)
 {
     bool drop = false;
-    std::string module_name = "zbUdf";
+    bool udr = false;
+    bool alter = false;
+    std::string module_name;
     std::string path;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--drop") {
             drop = true;
+        } else if (a == "--udr") {
+            udr = true;
+        } else if (a == "--alter") {
+            alter = true;
         } else if (a == "--module-name") {
             if (++i >= argc || argv[i][0] == '\0') return usage();
             module_name = argv[i];
@@ -255,6 +305,8 @@ int main(int argc, char** argv)
         }
     }
     if (path.empty()) return usage();
+    if (alter && (!udr || drop)) return usage();
+    if (module_name.empty()) module_name = udr ? "zbUdr" : "zbUdf";
     // dlopen searches the library path for a bare name; a path is meant here.
     if (path.find('/') == std::string::npos) path = "./" + path;
 
@@ -305,11 +357,22 @@ int main(int argc, char** argv)
         declarations.push_back(std::move(*d));
     }
 
-    std::printf("-- %s the functions of module %s, written by zbudf-ddl from its catalogue.\n",
-                drop ? "Drops" : "Declares", module_name.c_str());
+    if (udr) {
+        std::printf("-- %s the functions of the zbUdf catalogue as external routines of module\n"
+                    "-- %s (file lib%s.so in the UDR folder), written by zbudf-ddl.\n",
+                    drop ? "Drops" : alter ? "Turns declared legacy functions into" : "Declares",
+                    module_name.c_str(), module_name.c_str());
+    } else {
+        std::printf("-- %s the functions of module %s, written by zbudf-ddl from its catalogue.\n",
+                    drop ? "Drops" : "Declares", module_name.c_str());
+    }
     std::printf("-- Run it with isql in the database that is to use them.\n\n");
     for (const Declaration& d : declarations) {
-        if (drop)
+        if (udr && drop)
+            std::printf("DROP FUNCTION %s;\n", sql_name(d.name).c_str());
+        else if (udr)
+            print_udr_definition(d, module_name, alter ? "ALTER" : "CREATE");
+        else if (drop)
             std::printf("DROP EXTERNAL FUNCTION %s;\n", sql_name(d.name).c_str());
         else
             print_declaration(d, module_name);
