@@ -10,7 +10,10 @@ blanks aside), and neither may print anything while the database is created
 and declared.
 
   compare_fb4.py --udf build/zbUdf.so --ddl build/zbUdf.sql \
-                 [--udr build/libzbUdr.so --ddl build/zbUdr.sql] QUERIES.sql...
+                 [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N] QUERIES.sql...
+
+Each output must hold exactly N failed statements (default 0), so that two
+engines that fail alike do not pass as agreeing.
 
 Exits 77 (skipped) when not run as root, which the chroot needs.
 """
@@ -96,6 +99,8 @@ def main():
     parser.add_argument("--udr", help="the external-routine module, libzbUdr.so")
     parser.add_argument("--ddl", action="append", required=True,
                         help="a declaration script; each gets its own pair of databases")
+    parser.add_argument("--failed", type=int, default=0,
+                        help="number of statements of the queries that fail by design")
     parser.add_argument("--show", action="store_true", help="print Firebird 3's output")
     parser.add_argument("queries", nargs="+")
     args = parser.parse_args()
@@ -137,6 +142,14 @@ def main():
                     print("   ", line)
                 failures += 1
             outputs[engine] = rest
+            # Two engines failing alike (a module not loaded, a routine not
+            # found) would agree: count the failures the queries mean to make.
+            failed = sum(1 for l in rest if l.startswith(b"Statement failed"))
+            if failed != args.failed:
+                print(f"FAIL {name}: {failed} statements failed in {engine}, {args.failed} expected")
+                for line in show([l for l in rest if l.startswith(b"Statement failed") or l.startswith(b"-")][:20]):
+                    print("   ", line)
+                failures += 1
         a, b = outputs["Firebird 3"], outputs["Firebird 4"]
         rows = sum(1 for l in a if l.strip())
         if a != b:
