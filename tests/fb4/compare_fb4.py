@@ -44,6 +44,9 @@ def split_at_mark(output, script):
     # Error messages name the script's path, which differs between the runs.
     output = output.replace(str(script).encode(), b"SCRIPT")
     lines = [l.rstrip() for l in output.replace(b"\r", b"").split(b"\n")]
+    # The rule under a column header is layout, not an answer: Firebird 3's
+    # isql stops it at 79 characters, Firebird 4's draws the full width.
+    lines = [l for l in lines if not (l.strip() and set(l) <= {ord("="), ord(" ")})]
     for i, line in enumerate(lines):
         if line.strip() == MARK.encode():
             return [l for l in lines[:i] if l.strip()], lines[i + 1:]
