@@ -21,7 +21,8 @@ if cmake --build build-bench --target help | grep -q '^\.\.\. zbUdr$'; then
   targets+=(zbUdr zbudr_ddl_scripts)
 fi
 cmake --build build-bench -j "$jobs" --target "${targets[@]}" > /dev/null
-udr_module=$(find build-bench -name libzbUdr.so -print -quit)
+udr_module=build-bench/libzbUdr.so
+[ -f "$udr_module" ] || udr_module=$(find build-bench -name libzbUdr.so -newer build-bench/zbUdf.so -print -quit)
 if [ -n "$udr_module" ] && [ -f build-bench/zbUdr.sql ]; then
   udr_args=(--udr "$udr_module" --udr-ddl build-bench/zbUdr.sql)
 fi
