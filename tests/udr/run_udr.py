@@ -192,7 +192,10 @@ def run_alter(engine, path):
         chunk_file = engine.work / f"part{n}.cases"
         chunk_file.write_bytes(chunk if n == 0 else b"\n" * before.count(b"\n") + b"\n\n" + chunk)
         parts.append(run_cases.parse_cases(chunk_file)[2])
-    alter = engine.ddl("--udr", "--alter")
+    # A new attachment after the script: one that ran the procedure before
+    # may keep its compiled form, which still calls the legacy functions.
+    alter = engine.ddl("--udr", "--alter") + \
+        f"CONNECT '{engine.work / 'alter.fdb'}' USER 'SYSDBA';\n".encode()
     _, out = engine.isql(script_of(engine, "alter", engine.ddl(),
                                    [(b"", parts[0]), (alter, parts[1])]), "alter")
     return check(parts[0] + parts[1], out, path)
