@@ -17,7 +17,7 @@ bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZBUDF_TESTS=OFF -DZBUDF_BENCH=OFF > /dev/null
 targets=(zbUdf zbudf-ddl zbudf_ddl_scripts)
 udr_args=()
-if cmake --build build-bench --target help | grep -q '^\.\.\. zbUdr$'; then
+if grep -q '^\.\.\. zbUdr$' <<< "$(cmake --build build-bench --target help)"; then
   targets+=(zbUdr zbudr_ddl_scripts)
 fi
 cmake --build build-bench -j "$jobs" --target "${targets[@]}" > /dev/null
