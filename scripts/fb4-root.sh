@@ -164,7 +164,7 @@ build_root() {
   mv "$conf.zbudf" "$conf"
   mkdir -p "$new$udf_dir"
   local plugins
-  plugins=$(cd "$new" && ls -d usr/lib/*/firebird/4.0/plugins 2> /dev/null | head -n 1)
+  plugins=$(cd "$new" && ls -d usr/lib/*/firebird/4.0/plugins 2> /dev/null | head -n 1 || true)
   [ -n "$plugins" ] || { echo "fb4-root.sh: no firebird/4.0/plugins folder in the root" >&2; exit 1; }
   mkdir -p "$new/$plugins/udr"
   printf 'FB4_UDF_DIR=%s\nFB4_UDR_DIR=/%s/udr\n' "$udf_dir" "$plugins" > "$new/.zbudf-env"
