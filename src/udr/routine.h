@@ -26,6 +26,12 @@ using Status = ::Firebird::CheckStatusWrapper;
 // zb::result_size bytes, the last one the NUL.
 inline constexpr unsigned longest_result = zb::result_size - 1;
 
+// Text travels in the messages as bytes (character set NONE, id 0): the
+// routines are byte functions, and the engine converts between this and the
+// declared character set, so a VARCHAR(n) argument holds n bytes whatever
+// character set the declaration names.
+inline constexpr unsigned bytes_charset = 0;
+
 // A routine without arguments: an empty input message.
 struct NoInput {
     using Type = unsigned char;

@@ -42,7 +42,7 @@ using zbudr::TextArg;
     ; \
     ZBUDR_REGISTER(Struct)
 
-#define TEXT_RESULT FB_VARCHAR(255)
+#define TEXT_RESULT FB_INTL_VARCHAR(255, zbudr::bytes_charset)
 
 // ---- Bits -------------------------------------------------------------------
 
@@ -79,7 +79,7 @@ ZBUDR_ROUTINE(CmpFloat, "ZB_cmpfloat", any_gives_null,
 ZBUDR_END(CmpFloat);
 
 ZBUDR_ROUTINE(CmpStr, "ZB_cmpstr", any_gives_null,
-              (FB_VARCHAR(250), a)(FB_VARCHAR(250), b)(FB_INTEGER, code), FB_INTEGER)
+              (FB_INTL_VARCHAR(250, zbudr::bytes_charset), a)(FB_INTL_VARCHAR(250, zbudr::bytes_charset), b)(FB_INTEGER, code), FB_INTEGER)
 (In* in)
 {
     TextArg<250> a(in->a), b(in->b);
@@ -110,7 +110,7 @@ ZBUDR_ROUTINE(IifF, "ZB_iiff", routine_decides,
 ZBUDR_END(IifF);
 
 ZBUDR_ROUTINE(IifS, "ZB_iifs", routine_decides,
-              (FB_INTEGER, cond)(FB_VARCHAR(250), x)(FB_VARCHAR(250), y), TEXT_RESULT)
+              (FB_INTEGER, cond)(FB_INTL_VARCHAR(250, zbudr::bytes_charset), x)(FB_INTL_VARCHAR(250, zbudr::bytes_charset), y), TEXT_RESULT)
 (In* in, char* scratch)->std::optional<Text>
 {
     const bool first = !in->condNull && zb::chooses_first(in->cond);
@@ -121,24 +121,24 @@ ZBUDR_END(IifS);
 
 // ---- Text -------------------------------------------------------------------
 
-ZBUDR_ROUTINE(Length, "ZB_length", any_gives_null, (FB_VARCHAR(180), s), FB_INTEGER)
+ZBUDR_ROUTINE(Length, "ZB_length", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), FB_INTEGER)
 (In* in) { return zb::text_length(TextArg<180>(in->s).get()); }
 ZBUDR_END(Length);
 
-ZBUDR_ROUTINE(Trim, "ZB_trim", any_gives_null, (FB_VARCHAR(180), s), TEXT_RESULT)
+ZBUDR_ROUTINE(Trim, "ZB_trim", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), TEXT_RESULT)
 (In* in, char* scratch) { return text_at(zb::trim_both(copy_to_scratch(in->s, scratch))); }
 ZBUDR_END(Trim);
 
-ZBUDR_ROUTINE(LTrim, "ZB_ltrim", any_gives_null, (FB_VARCHAR(180), s), TEXT_RESULT)
+ZBUDR_ROUTINE(LTrim, "ZB_ltrim", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), TEXT_RESULT)
 (In* in, char* scratch) { return text_at(zb::trim_left(copy_to_scratch(in->s, scratch))); }
 ZBUDR_END(LTrim);
 
-ZBUDR_ROUTINE(RTrim, "ZB_rtrim", any_gives_null, (FB_VARCHAR(180), s), TEXT_RESULT)
+ZBUDR_ROUTINE(RTrim, "ZB_rtrim", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), TEXT_RESULT)
 (In* in, char* scratch) { return text_at(zb::trim_right(copy_to_scratch(in->s, scratch))); }
 ZBUDR_END(RTrim);
 
 ZBUDR_ROUTINE(Substr, "ZB_substr", any_gives_null,
-              (FB_VARCHAR(180), s)(FB_INTEGER, start)(FB_INTEGER, length), TEXT_RESULT)
+              (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s)(FB_INTEGER, start)(FB_INTEGER, length), TEXT_RESULT)
 (In* in, char* scratch)
 {
     return text_at(zb::substring(copy_to_scratch(in->s, scratch), in->start, in->length));
@@ -146,7 +146,7 @@ ZBUDR_ROUTINE(Substr, "ZB_substr", any_gives_null,
 ZBUDR_END(Substr);
 
 ZBUDR_ROUTINE(Instr, "ZB_instr", any_gives_null,
-              (FB_VARCHAR(180), s)(FB_VARCHAR(180), pattern), FB_INTEGER)
+              (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s)(FB_INTL_VARCHAR(180, zbudr::bytes_charset), pattern), FB_INTEGER)
 (In* in)
 {
     TextArg<180> s(in->s), pattern(in->pattern);
@@ -154,11 +154,11 @@ ZBUDR_ROUTINE(Instr, "ZB_instr", any_gives_null,
 }
 ZBUDR_END(Instr);
 
-ZBUDR_ROUTINE(SUpper, "ZB_s_upper", any_gives_null, (FB_VARCHAR(250), s), TEXT_RESULT)
+ZBUDR_ROUTINE(SUpper, "ZB_s_upper", any_gives_null, (FB_INTL_VARCHAR(250, zbudr::bytes_charset), s), TEXT_RESULT)
 (In* in, char* scratch) { return text_at(zb::upper_1251(copy_to_scratch(in->s, scratch))); }
 ZBUDR_END(SUpper);
 
-ZBUDR_ROUTINE(ExternalRef, "ZB_externalref", any_gives_null, (FB_VARCHAR(180), s), FB_INTEGER)
+ZBUDR_ROUTINE(ExternalRef, "ZB_externalref", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), FB_INTEGER)
 (In* in) { return zb::external_ref(TextArg<180>(in->s).get()); }
 ZBUDR_END(ExternalRef);
 
@@ -197,12 +197,12 @@ ZBUDR_ROUTINE(Format, "ZB_format", any_gives_null,
 }
 ZBUDR_END(Format);
 
-ZBUDR_ROUTINE(StrToNum, "ZB_str_to_num", any_gives_null, (FB_VARCHAR(18), s), FB_DOUBLE)
+ZBUDR_ROUTINE(StrToNum, "ZB_str_to_num", any_gives_null, (FB_INTL_VARCHAR(18, zbudr::bytes_charset), s), FB_DOUBLE)
 (In* in) { return zb::number_of_text(TextArg<18>(in->s).get()); }
 ZBUDR_END(StrToNum);
 
 ZBUDR_ROUTINE(FormatFloat, "ZB_formatfloat", any_gives_null,
-              (FB_VARCHAR(60), mask)(FB_DOUBLE, x), TEXT_RESULT)
+              (FB_INTL_VARCHAR(60, zbudr::bytes_charset), mask)(FB_DOUBLE, x), TEXT_RESULT)
 (In* in, char* scratch)
 {
     TextArg<60> mask(in->mask);
@@ -250,17 +250,17 @@ ZBUDR_ROUTINE(DateToStr, "ZB_date_to_str", any_gives_null, (FB_DOUBLE, serial), 
 (In* in, char* scratch) { return Text{scratch, zb::write_date(in->serial, scratch)}; }
 ZBUDR_END(DateToStr);
 
-ZBUDR_ROUTINE(StrToDate, "ZB_str_to_date", any_gives_null, (FB_VARCHAR(12), s), FB_DOUBLE)
+ZBUDR_ROUTINE(StrToDate, "ZB_str_to_date", any_gives_null, (FB_INTL_VARCHAR(12, zbudr::bytes_charset), s), FB_DOUBLE)
 (In* in) { return zb::parse_date(TextArg<12>(in->s).get()); }
 ZBUDR_END(StrToDate);
 
 ZBUDR_ROUTINE(BeginOfPeriod, "ZB_begin_of_period", any_gives_null,
-              (FB_DOUBLE, serial)(FB_VARCHAR(1), letter), FB_DOUBLE)
+              (FB_DOUBLE, serial)(FB_INTL_VARCHAR(1, zbudr::bytes_charset), letter), FB_DOUBLE)
 (In* in) { return zb::first_day(in->serial, zb::period_code_of_letter(TextArg<1>(in->letter).get())); }
 ZBUDR_END(BeginOfPeriod);
 
 ZBUDR_ROUTINE(EndOfPeriod, "ZB_end_of_period", any_gives_null,
-              (FB_DOUBLE, serial)(FB_VARCHAR(1), letter), FB_DOUBLE)
+              (FB_DOUBLE, serial)(FB_INTL_VARCHAR(1, zbudr::bytes_charset), letter), FB_DOUBLE)
 (In* in) { return zb::last_day(in->serial, zb::period_code_of_letter(TextArg<1>(in->letter).get())); }
 ZBUDR_END(EndOfPeriod);
 
