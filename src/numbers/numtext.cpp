@@ -6,6 +6,8 @@
 #include "zbudf.h"
 #include "zbudf_internal.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +82,25 @@ std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
     return static_cast<std::size_t>(n);
 }
 
-double number_of_text(const char* text) { return std::atof(text); }
+// The longest leading number, as atof reads it, except that a leading word
+// the C library reads as NaN or infinity ("nan", "Nancy", "inf",
+// "information") holds no number and gives 0.0: the engine would refuse a
+// non-finite result and end the whole statement. A real overflow ("1e999")
+// is told apart by the range flag and keeps its infinity, so that the
+// engine's overflow error still reports it. Hexadecimal texts are numbers
+// to strtod ("0x1A" is 26) and stay so. errno is the caller's: it is left as
+// it was found.
+double number_of_text(const char* text)
+{
+    const int saved = errno;
+    errno = 0;
+    const double v = std::strtod(text, nullptr);
+    const bool out_of_range = errno == ERANGE;
+    errno = saved;
+    if (std::isnan(v) || (std::isinf(v) && !out_of_range))
+        return 0.0;
+    return v;
+}
 
 }  // namespace zb
 
