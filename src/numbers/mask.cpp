@@ -33,8 +33,10 @@ struct mask_settings {
     bool grouping = false;
     char decimal_separator = '.';
     char group_separator = ' ';
-    char zero_text[64] = {};
-    int zero_length = 0;  // [0, 63]
+    // The zero text lies inside the mask: its first byte and its length,
+    // counted up to one past what a result holds.
+    const char* zero_text = nullptr;
+    std::size_t zero_length = 0;  // [0, result_size]
 };
 
 // Counts past the longest text cannot change the answer (it no longer fits);
@@ -89,20 +91,22 @@ mask_settings read_mask(const char* mask)
             break;
         case 4:  // zero text
             if (c == '\'') {
+                m.zero_text = p + 1;
                 state = 5;
             } else {
                 if (c != '_') {
-                    m.zero_text[0] = c;
+                    m.zero_text = p;
                     m.zero_length = 1;
                 }
                 state = 6;
             }
             break;
-        case 5:  // quoted zero text; a mask from SQL holds at most 60 bytes
+        case 5:  // quoted zero text, of any length in bytes (a CSTRING(60)
+                 // mask holds up to 240 bytes in a UTF8 database)
             if (c == '\'') {
                 state = 6;
-            } else if (m.zero_length < static_cast<int>(sizeof m.zero_text) - 1) {
-                m.zero_text[m.zero_length++] = c;
+            } else if (m.zero_length < zb::result_size) {
+                ++m.zero_length;
             }
             break;
         }
@@ -117,7 +121,14 @@ void format_by_mask(const mask_settings& m, double value, char* out)
 {
     const double r = zb::round_by_text(value, m.decimals);
     if (std::fabs(r) < 1e-7 && m.zero_length > 0) {
-        std::memcpy(out, m.zero_text, static_cast<std::size_t>(m.zero_length) + 1);
+        // Kept whole up to the 255 bytes a result holds: a cut one could end
+        // inside a multi-byte letter.
+        if (m.zero_length > static_cast<std::size_t>(longest_text)) {
+            write_overflow(out);
+            return;
+        }
+        std::memcpy(out, m.zero_text, m.zero_length);
+        out[m.zero_length] = '\0';
         return;
     }
 
