@@ -44,7 +44,7 @@ double integer_by_text(double nudged)
     // std::round settles an exact half away from zero on the exact value,
     // where "%.0f" alone would take the even neighbour; "%.0f" then only
     // writes a whole number of at most 16 digits, whose digits it gives
-    // exactly.
+    // exactly. (Given a whole number, std::round returns it.)
     std::snprintf(text, sizeof text, "%.0f", std::round(nudged));
 
     const char* c = text;
@@ -89,7 +89,19 @@ double round_by_text(double x, std::int32_t n)
     // add noise in the last bits. The value itself is the rounded value.
     if (!(std::fabs(scaled) < all_whole))
         return x;
-    return integer_by_text(nudge_away(x, scaled)) / high_scale / low_scale;
+
+    // q = std::round(nudged) is the whole number, an exact half away from
+    // zero, whose text the text path writes and reads back. Up to 2^53 - 64
+    // every partial sum of the read-back, v * 10 + (digit + 48), is a whole
+    // number below 2^53 and so exact: the read-back gives |q|, the minus
+    // sign q's sign (the text of -0 is "-0"), and the result is q / scale
+    // itself. Closer to 2^53 the sums round; the text path keeps what they
+    // give.
+    constexpr double exact_read_back = all_whole - 64;
+    const double q = std::round(nudge_away(x, scaled));
+    if (std::fabs(q) <= exact_read_back)
+        return q / high_scale / low_scale;
+    return integer_by_text(q) / high_scale / low_scale;
 }
 
 double absolute(double x) { return std::fabs(x); }
