@@ -236,9 +236,13 @@ TEST(NumbersDifferential, FormatAtTheHardPlaces)
         std::int32_t d = hard_decimals(rng);
         std::int32_t w = pick(rng, -40, 40);
         switch (pick(rng, 0, 5)) {
-        case 0:  // the field at the limits: 254 to 257 wide, either way
-            w = (pick(rng, 254, 257) - d - (d != 0 ? 1 : 0)) * (pick(rng, 0, 1) != 0 ? 1 : -1);
+        case 0: {  // the field at the limits: 254 to 257 wide, either way
+            const long long field = pick(rng, 254, 257) * (pick(rng, 0, 1) != 0 ? 1LL : -1LL);
+            const long long wide = field - d - (d != 0 ? 1 : 0);
+            if (wide >= INT_MIN && wide <= INT_MAX)
+                w = static_cast<std::int32_t>(wide);
             break;
+        }
         case 1:
             w = pick(rng, 0, 1) != 0 ? INT_MAX : INT_MIN;
             break;
