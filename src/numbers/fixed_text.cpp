@@ -203,12 +203,12 @@ bool split(double x, std::int32_t precision, parts& p)
     auto fraction = static_cast<std::uint64_t>(product >> k);  // below 10^P
     const u128 below = product & ((static_cast<u128>(1) << k) - 1);
     const u128 half = static_cast<u128>(1) << (k - 1);
-    const bool odd = ((precision > 0 ? fraction : p.whole) & 1) != 0;
-    if (below > half || (below == half && odd)) {
-        if (++fraction == scale) {
-            fraction = 0;
-            ++p.whole;  // below 2^53 + 1 here
-        }
+    const std::uint64_t odd = (precision > 0 ? fraction : p.whole) & 1;
+    // Rounding up is a coin toss over mixed inputs: added, not branched on.
+    fraction += static_cast<std::uint64_t>(below > half) | (static_cast<std::uint64_t>(below == half) & odd);
+    if (fraction == scale) {  // carried into the whole part
+        fraction = 0;
+        ++p.whole;  // below 2^53 + 1 here
     }
     p.fraction = fraction;
     return true;
