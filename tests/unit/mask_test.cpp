@@ -154,6 +154,12 @@ TEST(FormatFloat, TextsBeyond255BytesGiveAsterisks)
     EXPECT_EQ(formatfloat("0.00", -largest), asterisks);
     EXPECT_EQ(formatfloat("0", 2e254), exact_digits(2e254));  // 255 digits
     EXPECT_EQ(formatfloat("0", 2e255), asterisks);
+    // What counts is the text after its optional zeros are dropped: 259
+    // bytes of padded text, 8 bytes of result.
+    const std::string optional250 = "0." + std::string(250, '#');
+    EXPECT_EQ(formatfloat(optional250, 12345678.0), "12345678");
+    EXPECT_EQ(formatfloat(optional250, -12345678.25), "-12345678.25");
+    EXPECT_EQ(formatfloat("0." + std::string(250, '0'), 12345678.0), asterisks);
 }
 
 TEST(FormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
