@@ -89,8 +89,8 @@ std::int32_t range_end(std::int32_t day, std::int32_t code);
 
 // x rounded to n decimals through its decimal text; an exact half goes away
 // from zero, negative n rounds to a whole number. Gives x itself for
-// infinities and NaN, for values whose scaled integer text would pass 127
-// characters, and from 10 decimals on wherever |x| * 10^n >= 2^53.
+// infinities and NaN, and wherever |x| * 10^n >= 2^53 (no digit is left to
+// round there).
 double round_by_text(double x, std::int32_t n);
 double absolute(double x);
 // 1, -1, or 0 for either zero; NaN gives -1.

@@ -21,5 +21,19 @@ if [ "$exported" != "$declared" ]; then
   diff <(echo "$declared") <(echo "$exported") || true
   status=1
 fi
+# The server loads the module into its own process: it needs no C++
+# runtime, only the UDF support library and the C library.
+# (A sanitized module needs the sanitizer runtimes and what they need.)
+needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+case " $needed" in
+  *" libasan.so"*) ;;
+  *)
+    for library in $needed; do
+      case $library in
+        libib_util.so|libm.so.6|libc.so.6) ;;
+        *) echo "the module needs $library (only libib_util, libm and libc are expected)"; status=1 ;;
+      esac
+    done ;;
+esac
 [ $status -eq 0 ] && echo "exports: the $(echo "$exported" | wc -l) entry points and nothing else"
 exit $status

@@ -10,11 +10,13 @@
 // ('.', blank, no zero text). "#,##0.00" is five decimals, three of them
 // always shown, grouped: 1234.5 gives "1 234.500".
 //
-// The value is rounded by round_by_text, written zero-padded with "%0*.*f",
-// trimmed of optional zeros, given its separators and grouped in place. A
+// The value is rounded by round_by_text, written zero-padded as "%0*.*f"
+// writes it, trimmed of optional zeros, given its separators and grouped. A
 // text that cannot fit the 256-byte result is answered with ten asterisks.
 #include "zbudf.h"
 #include "zbudf_internal.h"
+
+#include "fixed_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,8 +35,10 @@ struct mask_settings {
     bool grouping = false;
     char decimal_separator = '.';
     char group_separator = ' ';
-    char zero_text[64] = {};
-    int zero_length = 0;  // [0, 63]
+    // The zero text lies inside the mask: its first byte and its length,
+    // counted up to one past what a result holds.
+    const char* zero_text = nullptr;
+    std::size_t zero_length = 0;  // [0, result_size]
 };
 
 // Counts past the longest text cannot change the answer (it no longer fits);
@@ -89,20 +93,22 @@ mask_settings read_mask(const char* mask)
             break;
         case 4:  // zero text
             if (c == '\'') {
+                m.zero_text = p + 1;
                 state = 5;
             } else {
                 if (c != '_') {
-                    m.zero_text[0] = c;
+                    m.zero_text = p;
                     m.zero_length = 1;
                 }
                 state = 6;
             }
             break;
-        case 5:  // quoted zero text; a mask from SQL holds at most 60 bytes
+        case 5:  // quoted zero text, of any length in bytes (a CSTRING(60)
+                 // mask holds up to 240 bytes in a UTF8 database)
             if (c == '\'') {
                 state = 6;
-            } else if (m.zero_length < static_cast<int>(sizeof m.zero_text) - 1) {
-                m.zero_text[m.zero_length++] = c;
+            } else if (m.zero_length < zb::result_size) {
+                ++m.zero_length;
             }
             break;
         }
@@ -117,7 +123,14 @@ void format_by_mask(const mask_settings& m, double value, char* out)
 {
     const double r = zb::round_by_text(value, m.decimals);
     if (std::fabs(r) < 1e-7 && m.zero_length > 0) {
-        std::memcpy(out, m.zero_text, static_cast<std::size_t>(m.zero_length) + 1);
+        // Kept whole up to the 255 bytes a result holds: a cut one could end
+        // inside a multi-byte letter.
+        if (m.zero_length > static_cast<std::size_t>(longest_text)) {
+            write_overflow(out);
+            return;
+        }
+        std::memcpy(out, m.zero_text, m.zero_length);
+        out[m.zero_length] = '\0';
         return;
     }
 
@@ -127,62 +140,67 @@ void format_by_mask(const mask_settings& m, double value, char* out)
         write_overflow(out);
         return;
     }
-    int length = std::snprintf(out, zb::result_size, "%0*.*f", static_cast<int>(width),
+
+    // The padded text first goes to scratch space: dropping optional zeros
+    // may bring a text of over 255 bytes back into the result. Its longest
+    // is a sign, 309 digits, the point and 253 decimals.
+    char text[640];
+    int length = static_cast<int>(zb::fixed::write(r, m.decimals, width, text, sizeof text - 1));
+    if (length == 0)  // not finite, or beyond the exact integer path
+        length = std::snprintf(text, sizeof text, "%0*.*f", static_cast<int>(width),
                                static_cast<int>(m.decimals), r);
-    if (length < 0 || length > longest_text) {
+    if (length < 0 || length >= static_cast<int>(sizeof text)) {
         write_overflow(out);
         return;
     }
 
-    // Optional zeros: clear trailing '0's down to the last mandatory decimal
+    // Optional zeros: drop trailing '0's down to the last mandatory decimal
     // (or the point), and the point when no decimal is left. Texts that are
     // not numbers ("inf", "nan") hold no '0' and are left as they are.
     std::int32_t shown = m.decimals;
     if (m.decimals != m.mandatory) {
         const int last_kept = length - 1 - (m.decimals - m.mandatory);
         int i = length - 1;
-        while (i > last_kept && i >= 0 && out[i] == '0') {
-            out[i] = '\0';
+        while (i > last_kept && i >= 0 && text[i] == '0') {
             --shown;
             --i;
         }
         length = i + 1;
-        if (i >= 0 && out[i] == '.') {
-            out[i] = '\0';
+        if (i >= 0 && text[i] == '.')
             length = i;
-        }
+        text[length] = '\0';
     }
 
     const bool grouping = m.grouping && m.group_separator != 'x';
 
-    char* point = static_cast<char*>(std::memchr(out, '.', static_cast<std::size_t>(length)));
+    char* point = static_cast<char*>(std::memchr(text, '.', static_cast<std::size_t>(length)));
     if (point != nullptr && (grouping || (m.decimal_separator != '.' && shown > 0)))
         *point = m.decimal_separator;
-    if (!grouping)
-        return;
 
-    // A separator before every third position counted leftward from the
-    // decimal separator (or the end), never in front of the first digit:
-    // a leading minus sign is passed over, -123456 gives "-123 456".
-    const int start = point != nullptr ? static_cast<int>(point - out) : length;
-    const int lowest = out[0] == '-' ? 2 : 1;
-    const int visited = start >= lowest ? start - lowest + 1 : 0;
-    const int separators = visited > 0 ? (visited - 1) / 3 : 0;
+    // With grouping, a separator before every third position counted
+    // leftward from the decimal separator (or the end), never in front of
+    // the first digit: a leading minus sign is passed over, -123456 gives
+    // "-123 456". Written in one pass from the left.
+    const int start = point != nullptr ? static_cast<int>(point - text) : length;
+    const int lowest = text[0] == '-' ? 2 : 1;
+    const int separators = grouping && start > lowest ? (start - lowest) / 3 : 0;
     if (length + separators > longest_text) {
         write_overflow(out);
         return;
     }
-    int counter = 0;
-    for (int pos = start; pos >= lowest; --pos) {
-        if (counter == 3) {
-            std::memmove(out + pos + 1, out + pos, static_cast<std::size_t>(length - pos) + 1);
-            out[pos] = m.group_separator;
-            ++length;
-            counter = 1;
-        } else {
-            ++counter;
-        }
+    if (separators == 0) {
+        std::memcpy(out, text, static_cast<std::size_t>(length) + 1);
+        return;
     }
+    const int first_mark = start - 3 * separators;  // >= lowest
+    std::memcpy(out, text, static_cast<std::size_t>(first_mark));
+    char* o = out + first_mark;
+    for (int pos = first_mark; pos < start; pos += 3) {
+        *o++ = m.group_separator;
+        std::memcpy(o, text + pos, 3);
+        o += 3;
+    }
+    std::memcpy(o, text + start, static_cast<std::size_t>(length - start) + 1);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "zbudf.h"
 #include "zbudf_internal.h"
 
+#include "fixed_text.h"
+
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,47 @@ std::size_t write_overflow(char* out)
     return sizeof overflow_text - 1;
 }
 
+// NUM_TO_STR from the exact parts of "%f" (split gives the sign, the whole
+// part and the six decimals as printf rounds them): the same text as
+// trimming the "%f" text, built without it. Trailing zero decimals and then
+// a bare point are dropped; a text longer than 18 characters is cut to 18
+// when its point stood before the 18th, else replaced by asterisks.
+std::size_t write_num_to_str_fast(const zb::fixed::parts& p, char* out)
+{
+    constexpr std::size_t limit = 18;
+    const std::size_t whole_length = zb::fixed::digit_count(p.whole);
+    const std::size_t point = (p.negative ? 1 : 0) + whole_length;  // where "%f" has its point
+
+    std::uint64_t fraction = p.fraction;
+    std::size_t decimals = 6;
+    if (fraction == 0) {
+        decimals = 0;
+    } else {
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --decimals;
+        }
+    }
+    const std::size_t length = point + (decimals > 0 ? decimals + 1 : 0);
+    if (length > limit && point >= limit)  // no point before the 18th character
+        return write_overflow(out);
+
+    // The whole text fits 27 of the 256 bytes: write it, then cut.
+    char* o = out;
+    if (p.negative)
+        *o++ = '-';
+    o += whole_length;
+    zb::fixed::put_digits(p.whole, o, whole_length);
+    if (decimals > 0) {
+        *o++ = '.';
+        o += decimals;
+        zb::fixed::put_digits(fraction, o, decimals);
+    }
+    const std::size_t kept = length > limit ? limit : length;
+    out[kept] = '\0';
+    return kept;
+}
+
 }  // namespace
 
 namespace zb {
@@ -30,6 +75,11 @@ namespace zb {
 std::size_t write_num_to_str(double x, char* out)
 {
     constexpr int limit = 18;
+    zb::fixed::parts p{};
+    if (zb::fixed::split(x, 6, p))
+        return write_num_to_str_fast(p, out);
+    // Infinities, NaN and |x| >= 2^64 (asterisks for every finite one):
+    // the C library's conversion, trimmed below.
     const int n = std::snprintf(out, zb::result_size, "%f", x);
     // At 256 characters the integer part alone is far over the limit.
     if (n < 0 || n > longest_text)
@@ -73,6 +123,21 @@ std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
     // the conversion spares it padding out a field of up to 2^32 bytes.
     if (width > longest_text || width < -longest_text || d > longest_text)
         return write_overflow(out);
+    // The exact text by integer arithmetic where it answers (for a negative
+    // width written unpadded, then blanks up to the field), the C library's
+    // conversion elsewhere.
+    const std::int32_t precision = d < 0 ? 6 : d;
+    const auto zero_pad = static_cast<std::int32_t>(width < 0 ? 0 : width);
+    std::size_t fast = zb::fixed::write(x, precision, zero_pad, out, longest_text);
+    if (fast != 0) {
+        const auto blank_field = static_cast<std::size_t>(width < 0 ? -width : 0);
+        if (fast < blank_field) {
+            std::memset(out + fast, ' ', blank_field - fast);
+            fast = blank_field;
+            out[fast] = '\0';
+        }
+        return fast;
+    }
     const int n = std::snprintf(out, zb::result_size, "%0*.*f", static_cast<int>(width),
                                 static_cast<int>(d), x);
     if (n < 0 || n > longest_text)
@@ -80,7 +145,25 @@ std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
     return static_cast<std::size_t>(n);
 }
 
-double number_of_text(const char* text) { return std::atof(text); }
+// The longest leading number, as atof reads it, except that a leading word
+// the C library reads as NaN or infinity ("nan", "Nancy", "inf",
+// "information") holds no number and gives 0.0: the engine would refuse a
+// non-finite result and end the whole statement. A real overflow ("1e999")
+// is told apart by the range flag and keeps its infinity, so that the
+// engine's overflow error still reports it. Hexadecimal texts are numbers
+// to strtod ("0x1A" is 26) and stay so. errno is the caller's: it is left as
+// it was found.
+double number_of_text(const char* text)
+{
+    const int saved = errno;
+    errno = 0;
+    const double v = std::strtod(text, nullptr);
+    const bool out_of_range = errno == ERANGE;
+    errno = saved;
+    if (std::isnan(v) || (std::isinf(v) && !out_of_range))
+        return 0.0;
+    return v;
+}
 
 }  // namespace zb
 

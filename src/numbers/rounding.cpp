@@ -19,44 +19,44 @@ constexpr double nudge = 1e-9;
 // From 2^53 on every double is a whole number: no digit is left to round.
 constexpr double all_whole = 9007199254740992.0;  // 2^53
 
-// 10^k; exact for 0 <= k <= 22, correctly rounded by pow above that.
-// Requires 0 <= k <= 308.
-double power_of_ten(std::int32_t k)
-{
-    constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::int32_t last_exact = 22;
-    return k <= last_exact ? exact[k] : std::pow(10.0, k);
-}
+// 10^k for 0 <= k <= 308, each the double nearest to the power (the
+// compiler reads the literals exactly; pow(10, k) misses by one unit at
+// k = 23 and k = 210).
+#define ZB_P10_ROW(d) 1e##d##0, 1e##d##1, 1e##d##2, 1e##d##3, 1e##d##4, 1e##d##5, 1e##d##6, \
+                      1e##d##7, 1e##d##8, 1e##d##9
+constexpr double powers_of_ten[] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+    ZB_P10_ROW(1), ZB_P10_ROW(2), ZB_P10_ROW(3), ZB_P10_ROW(4), ZB_P10_ROW(5),
+    ZB_P10_ROW(6), ZB_P10_ROW(7), ZB_P10_ROW(8), ZB_P10_ROW(9), ZB_P10_ROW(10),
+    ZB_P10_ROW(11), ZB_P10_ROW(12), ZB_P10_ROW(13), ZB_P10_ROW(14), ZB_P10_ROW(15),
+    ZB_P10_ROW(16), ZB_P10_ROW(17), ZB_P10_ROW(18), ZB_P10_ROW(19), ZB_P10_ROW(20),
+    ZB_P10_ROW(21), ZB_P10_ROW(22), ZB_P10_ROW(23), ZB_P10_ROW(24), ZB_P10_ROW(25),
+    ZB_P10_ROW(26), ZB_P10_ROW(27), ZB_P10_ROW(28), ZB_P10_ROW(29),
+    1e300, 1e301, 1e302, 1e303, 1e304, 1e305, 1e306, 1e307, 1e308};
+#undef ZB_P10_ROW
+static_assert(sizeof powers_of_ten / sizeof powers_of_ten[0] == 309);
 
-// The nudged scaled value as integer text, read back digit by digit.
-// False when the text would not fit the 127 characters of the scratch text;
-// `nudged` must be finite.
-bool integer_by_text(double nudged, double& result)
+// The nudged scaled value, whole and below 2^53 + 1 in magnitude, written as
+// integer text and read back digit by digit as written, left to right.
+double integer_by_text(double nudged)
 {
-    char text[128];
+    char text[32];
     // std::round settles an exact half away from zero on the exact value,
     // where "%.0f" alone would take the even neighbour; "%.0f" then only
-    // writes a whole number, whose digits it gives exactly.
-    const int length = std::snprintf(text, sizeof text, "%.0f", std::round(nudged));
-    if (length < 0 || length >= static_cast<int>(sizeof text))
-        return false;
+    // writes a whole number of at most 16 digits, whose digits it gives
+    // exactly. (Given a whole number, std::round returns it.)
+    std::snprintf(text, sizeof text, "%.0f", std::round(nudged));
 
     const char* c = text;
-    while (*c == ' ')
-        ++c;
     double sign = 1.0;
     if (*c == '-') {
         sign = -1.0;
         ++c;
     }
-    // Left to right, as written: beyond 2^53 the order fixes the last bits.
     double v = 0.0;
     for (; *c != '\0'; ++c)
         v = v * 10.0 + static_cast<double>(static_cast<unsigned char>(*c)) - 48.0;
-    result = v * sign;
-    return true;
+    return v * sign;
 }
 
 double nudge_away(double x, double scaled) { return x >= 0 ? scaled + nudge : scaled - nudge; }
@@ -70,36 +70,38 @@ double round_by_text(double x, std::int32_t n)
     if (!std::isfinite(x))
         return x;
 
-    constexpr std::int32_t int_scale_decimals = 9;  // 10^9 is the last power in int32
-    if (n <= int_scale_decimals) {
-        const double scale = power_of_ten(n < 1 ? 0 : n);
-        const double nudged = nudge_away(x, x * scale);
-        double v = 0.0;
-        // A product that overflows or whose integer text would not fit is at
-        // least 10^126 and x at least 10^117: already whole.
-        if (!std::isfinite(nudged) || !integer_by_text(nudged, v))
-            return x;
-        return v / scale;
-    }
-
-    // More decimals than an int32 scale holds: the true power of ten, split
-    // as 10^low * 10^high with low <= 300 so that neither part overflows.
     // Nonzero |x| is at least 2^-1074, so from n = 340 on |x| * 10^n > 2^53.
-    if (x == 0)
-        return 0.0;
     constexpr std::int32_t always_whole = 340;
     if (n >= always_whole)
-        return x;
+        return x == 0 ? 0.0 : x;
+
+    // The scale 10^n, split as 10^low * 10^high with low <= 300 so that
+    // neither part overflows; negative n rounds to whole numbers.
     constexpr std::int32_t low_max = 300;
-    const std::int32_t high = n > low_max ? n - low_max : 0;  // [0, 39]
-    const double low_scale = power_of_ten(n - high);
-    const double high_scale = power_of_ten(high);
+    const std::int32_t k = n < 1 ? 0 : n;
+    const std::int32_t high = k > low_max ? k - low_max : 0;  // [0, 39]
+    const double low_scale = powers_of_ten[k - high];
+    const double high_scale = powers_of_ten[high];
     const double scaled = x * low_scale * high_scale;
+
+    // |x| * 10^n >= 2^53 (or the product overflows): the double has no digit
+    // left at n decimals, and a read-back of its 16 or more digits would only
+    // add noise in the last bits. The value itself is the rounded value.
     if (!(std::fabs(scaled) < all_whole))
         return x;
-    double v = 0.0;
-    integer_by_text(nudge_away(x, scaled), v);  // below 2^53 + 1: always fits
-    return v / high_scale / low_scale;
+
+    // q = std::round(nudged) is the whole number, an exact half away from
+    // zero, whose text the text path writes and reads back. Up to 2^53 - 64
+    // every partial sum of the read-back, v * 10 + (digit + 48), is a whole
+    // number below 2^53 and so exact: the read-back gives |q|, the minus
+    // sign q's sign (the text of -0 is "-0"), and the result is q / scale
+    // itself. Closer to 2^53 the sums round; the text path keeps what they
+    // give.
+    constexpr double exact_read_back = all_whole - 64;
+    const double q = std::round(nudge_away(x, scaled));
+    if (std::fabs(q) <= exact_read_back)
+        return q / high_scale / low_scale;
+    return integer_by_text(q) / high_scale / low_scale;
 }
 
 double absolute(double x) { return std::fabs(x); }

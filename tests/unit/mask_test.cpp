@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -153,6 +154,12 @@ TEST(FormatFloat, TextsBeyond255BytesGiveAsterisks)
     EXPECT_EQ(formatfloat("0.00", -largest), asterisks);
     EXPECT_EQ(formatfloat("0", 2e254), exact_digits(2e254));  // 255 digits
     EXPECT_EQ(formatfloat("0", 2e255), asterisks);
+    // What counts is the text after its optional zeros are dropped: 259
+    // bytes of padded text, 8 bytes of result.
+    const std::string optional250 = "0." + std::string(250, '#');
+    EXPECT_EQ(formatfloat(optional250, 12345678.0), "12345678");
+    EXPECT_EQ(formatfloat(optional250, -12345678.25), "-12345678.25");
+    EXPECT_EQ(formatfloat("0." + std::string(250, '0'), 12345678.0), asterisks);
 }
 
 TEST(FormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
@@ -201,8 +208,6 @@ TEST(FormatFloat, MasksOf60Bytes)
     EXPECT_EQ(formatfloat("0," + std::string(58, '#'), -1234567.5), "-1 234 567.5");
     const std::string quoted = "~__'" + std::string(55, 'q') + "'";
     EXPECT_EQ(formatfloat(quoted, 0.0), std::string(55, 'q'));
-    // A longer mask than SQL can pass keeps 63 bytes of zero text.
-    EXPECT_EQ(formatfloat("~__'" + std::string(100, 'q') + "'", 0.0), std::string(63, 'q'));
 
     const std::string masks[] = {
         zeros,
@@ -222,6 +227,31 @@ TEST(FormatFloat, MasksOf60Bytes)
             const std::string text = formatfloat(mask, v);
             EXPECT_FALSE(text.empty()) << mask << " " << v;
         }
+}
+
+TEST(FormatFloat, ZeroTextKeptWholeUpTo255Bytes)
+{
+    // A CSTRING(60) mask holds up to 240 bytes in a UTF8 database.
+    std::string euros;
+    for (int i = 0; i < 50; ++i)
+        euros += "\xE2\x82\xAC";
+    std::string cyrillic;
+    for (int i = 0; i < 60; ++i)
+        cyrillic += "\xD0\xB6";
+    const std::pair<std::string, std::string> cases[] = {
+        {"0~__'" + euros + "'", euros},
+        {"0~__'" + cyrillic + "'", cyrillic},
+        {"~__'" + std::string(100, 'q') + "'", std::string(100, 'q')},
+        {"~__'" + std::string(255, 'q') + "'", std::string(255, 'q')},
+        {"~__'" + std::string(255, 'q'), std::string(255, 'q')},  // unterminated
+        {"~__'" + std::string(256, 'q') + "'", asterisks},
+        {"~__'" + std::string(100000, 'q') + "'", asterisks},
+    };
+    for (const auto& [mask, expected] : cases) {
+        EXPECT_EQ(formatfloat(mask, 0.0), expected) << mask.size() << "-byte mask";
+        EXPECT_EQ(formatfloat(mask, -4e-8), expected) << mask.size() << "-byte mask";
+        EXPECT_EQ(formatfloat(mask, 1.0), "1") << mask.size() << "-byte mask";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "free_it.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -239,7 +240,22 @@ TEST(StrToNum, LongestNumberPrefix)
         {"-1e999", -infinity},
         {"1e-999", 0.0},
         {"0x1p4", 16.0},
+        {"0x1A", 26.0},   // hexadecimal texts are numbers
+        {"-0X10", -16.0},
         {"123456789012345678", 123456789012345678.0},
+        // Words the C library reads as NaN or infinity hold no number.
+        {"nan", 0.0},
+        {"Nancy", 0.0},
+        {"-NaN(123)", 0.0},
+        {"inf", 0.0},
+        {"information", 0.0},
+        {"  -Infinity", 0.0},
+        {"INF1", 0.0},
+        // A real overflow keeps its infinity, also in hexadecimal.
+        {"1e309", infinity},
+        {"0x1p1024", infinity},
+        {"-0x1p99999", -infinity},
+        {"1.7976931348623157e308", largest},
     };
     for (const auto& [text, expected] : cases) {
         char buffer[32];
@@ -247,7 +263,16 @@ TEST(StrToNum, LongestNumberPrefix)
         EXPECT_EQ(ZB_str_to_num(buffer), expected) << '"' << text << '"';
     }
     EXPECT_TRUE(std::signbit(ZB_str_to_num("-0")));
-    EXPECT_TRUE(std::isnan(ZB_str_to_num("nan")));
+    EXPECT_FALSE(std::signbit(ZB_str_to_num("-nan")));
+}
+
+TEST(StrToNum, LeavesTheCallersErrnoAlone)
+{
+    for (const char* text : {"1e999", "nan", "12"}) {
+        errno = EDOM;
+        ZB_str_to_num(text);
+        EXPECT_EQ(errno, EDOM) << text;
+    }
 }
 
 }  // namespace

@@ -91,12 +91,10 @@ double reference_round(double x, int n)
     for (int i = 0; i < n; ++i)
         scale *= 10.0;  // exact up to 10^22
     const double product = x * scale;
-    if (n >= 10 && std::fabs(product) >= two_53)
+    if (std::fabs(product) >= two_53)
         return x;
     const double q = x >= 0 ? product + 1e-9 : product - 1e-9;
     const std::string text = integer_text(q);
-    if (text.size() > 127)
-        return x;
     double sign = 1.0;
     std::size_t i = 0;
     if (text[0] == '-') {
@@ -244,14 +242,32 @@ TEST(RoundByText, ValuesWithoutAFittingTextComeBackUnchanged)
     EXPECT_TRUE(std::isnan(zb::round_by_text(-not_a_number, INT_MAX)));
 }
 
-TEST(RoundByText, LongIntegerTextsAreReadBack)
+TEST(RoundByText, NoDigitLeftAtAnyDecimalsCountGivesTheValueItself)
 {
-    // Up to 127 characters the digits are read back: beyond 2^53 the
-    // accumulation, not the value itself, fixes the last bits.
-    for (double x : {123456789012345678901234567890.0, -9.87654321e40, 1e100, 3.3e125, -9.9e125,
-                     1e118 / 3, 2e126, -1e126})
-        for (std::int32_t n : {0, 1, 9, -5})
-            expect_rounds({x, n, reference_round(x, n)});
+    // A read-back of 16 or more digits used to drift by a few units.
+    const double big = 1.2345678901234569e23;
+    const RoundCase cases[] = {
+        {20542780832.956398, 6, 20542780832.956398},  // not 20542780832.9564
+        {1e100, 0, 1e100},                             // not 1.0000000000000006e100
+        {big, 0, big},
+        {-big, 3, -big},
+        {two_53, 0, two_53},
+        {-two_53, -7, -two_53},
+        {two_53 / 10, 1, two_53 / 10},
+        {123456789012345678901234567890.0, 9, 123456789012345678901234567890.0},
+        {-9.9e125, 0, -9.9e125},
+        {1e300, 5, 1e300},
+        // Just below 2^53 the digits are still read back.
+        {4503599627370495.5, 0, 4503599627370496.0},
+    };
+    for (const auto& c : cases)
+        expect_rounds(c);
+    // Within 48 of 2^53 the read-back's own sums pass 2^53 and round: the
+    // result follows the read-back as written, as the reference does it.
+    // 9007199254740991 itself comes back as 9007199254740992.
+    for (double x : {900719925474099.15, 900719925474099.05, -900719925474099.1})
+        expect_rounds({x, 1, reference_round(x, 1)});
+    expect_rounds({9007199254740991.0, 0, two_53});
 }
 
 // A few million random cases in the normal build; fewer under the
