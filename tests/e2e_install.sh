@@ -4,9 +4,12 @@
 # GoogleTest, Google Benchmark and Python 3 made unfindable and isql-fb off
 # the PATH), install into a staging root (DESTDIR), start a private server
 # on a copy of Debian's firebird.conf and show what it answers before the
-# edit, make the README's UdfAccess edit on the copy, restart, create a
+# edit, make the README's UdfAccess edit on the file that server read, see
+# the call still refused until the restart, restart, create a
 # database over TCP, run the installed zbUdf.sql, call a sample of functions
-# over TCP, check and verify with the installed tool, drop the functions,
+# over TCP, diagnose with the installed tool's --check at each step (before
+# the edit, after it without a restart, after the restart), verify the
+# declarations with its --verify, drop the functions,
 # uninstall and find no file left. The server is stopped by its pid on
 # every exit.
 #
@@ -74,29 +77,45 @@ sql() {
 
 step "server on the packaged UdfAccess = None"
 ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir"
+live=$server/root/firebird.conf  # the file this server read, as /etc/firebird/3.0/firebird.conf
 url=127.0.0.1/$(cat "$server/port"):$db
 echo "CREATE DATABASE '$url';" | sql > /dev/null || fail "database not created over TCP"
 sql -i "$prefix/share/doc/zbUdf/zbUdf.sql" "$url" > "$work/declare.log" || true
 [ ! -s "$work/declare.log" ] || { cat "$work/declare.log"; fail "zbUdf.sql gave output"; }
-out=$(sql "$url" <<< 'SELECT BIT_AND(12, 10) FROM RDB$DATABASE;') || true
-grep -q 'module name or entrypoint could not be found' <<< "$out" ||
-  fail "UdfAccess = None: unexpected answer: $out"
-rc=0
-"$ddl" --check "$module" --conf "$conf" > "$work/check.log" || rc=$?
-[ $rc -eq 1 ] || fail "--check passed with UdfAccess = None"
-grep -qF "UdfAccess = Restrict $stage$udf_dir" "$work/check.log" || fail "--check gives no fix"
-stop_server
+refused() {
+  out=$(sql "$url" <<< 'SELECT BIT_AND(12, 10) FROM RDB$DATABASE;') || true
+  grep -q 'module name or entrypoint could not be found' <<< "$out" || fail "$1: unexpected answer: $out"
+}
+refused "UdfAccess = None"
+check() {  # expected exit status, then patterns the output must hold
+  local status=$1 rc=0 pattern
+  shift
+  "$ddl" --check "$module" --conf "$live" > "$work/check.log" || rc=$?
+  [ $rc -eq "$status" ] || { cat "$work/check.log"; fail "--check exit status $rc, expected $status"; }
+  for pattern in "$@"; do
+    grep -qE "$pattern" "$work/check.log" || { cat "$work/check.log"; fail "--check: no '$pattern'"; }
+  done
+}
+check 1 '^\[FAIL\] UdfAccess: .*UdfAccess = None' "fix: .*UdfAccess = Restrict $stage$udf_dir\$"
 
-step "README's UdfAccess edit, restart"
+step "README's UdfAccess edit on the running server's file"
 edit=$(grep -oE "^sudo sed -i '[^']+' /etc/firebird/3.0/firebird.conf$" "$source_dir/README.md") ||
   fail "README gives no sed command for firebird.conf"
 expression=$(cut -d"'" -f2 <<< "$edit")
 [[ $expression == *"Restrict $udf_dir|"* ]] || fail "README's edit does not name $udf_dir"
-sed -i "${expression/"$udf_dir"/"$stage$udf_dir"}" "$conf"
-[ "$(grep -cE '^[[:space:]]*UdfAccess' "$conf")" -eq 1 ] || fail "not one UdfAccess line after the edit"
-"$ddl" --check "$module" --conf "$conf" > "$work/check.log" || { cat "$work/check.log"; fail "--check"; }
+sleep 2.5  # the edit comes clearly after the server's start
+sed -i "${expression/"$udf_dir"/"$stage$udf_dir"}" "$live"
+[ "$(grep -cE '^[[:space:]]*UdfAccess' "$live")" -eq 1 ] || fail "not one UdfAccess line after the edit"
+refused "edited, not restarted"
+check 1 '^\[ ok \] UdfAccess: ' "^\\[FAIL\\] restart: the server \\(pid $(cat "$server/pid")\\) started before"
+
+step "restart"
+cp "$live" "$conf"
+stop_server
 ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir"
 url=127.0.0.1/$(cat "$server/port"):$db
+check 0 '^\[ ok \] module: ' '^\[ ok \] catalogue: 43 entries read' '^\[ ok \] UdfAccess: ' \
+  "^\\[ ok \\] restart: the server \\(pid $(cat "$server/pid")\\) started after"
 
 step "functions over TCP"
 sql "$url" > "$work/answers" << 'EOF'

@@ -9,6 +9,8 @@
 // Exit status: 0 on success, 1 when the module cannot be loaded or a
 // catalogue text cannot be read, 2 on a usage error.
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -532,6 +535,74 @@ Finding check_udr_module(const std::string& plugins_conf, const std::string& roo
                 ", or set path = " + dir + " in its UDR_config block"};
 }
 
+// Seconds since the epoch at which process PID started; nullopt when /proc
+// does not tell. Boot time has whole seconds only: the value may be up to
+// one second early.
+std::optional<double> process_start(const std::string& pid)
+{
+    std::ifstream stat_file("/proc/" + pid + "/stat");
+    std::string stat;
+    if (!std::getline(stat_file, stat)) return std::nullopt;
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) ticks = std::strtoull(field.c_str(), nullptr, 10);
+    std::ifstream proc_stat("/proc/stat");
+    std::string line;
+    long long boot = -1;
+    while (std::getline(proc_stat, line))
+        if (line.rfind("btime ", 0) == 0) boot = std::atoll(line.c_str() + 6);
+    long tick = sysconf(_SC_CLK_TCK);
+    if (boot < 0 || tick <= 0 || ticks == 0) return std::nullopt;
+    return static_cast<double>(boot) + static_cast<double>(ticks) / static_cast<double>(tick);
+}
+
+// Has every running server that reads CONF_FILE started after its last
+// change? A server reads firebird.conf only when it starts.
+Finding check_restart(const std::string& conf_file, const std::string& default_conf)
+{
+    struct stat st {};
+    if (::stat(conf_file.c_str(), &st) != 0) return {Verdict::skip, "restart: no file to compare", ""};
+    const double changed = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+    const std::string wanted = canonical(conf_file);
+    std::vector<std::string> stale, current;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        std::error_code link_ec;
+        auto exe = std::filesystem::read_symlink(entry.path() / "exe", link_ec);
+        if (link_ec || exe.filename() != "firebird") continue;
+        // The configuration root: FIREBIRD in its environment, else the packaged one.
+        std::string conf = default_conf;
+        std::ifstream environ_file(entry.path() / "environ", std::ios::binary);
+        std::string var;
+        while (std::getline(environ_file, var, '\0'))
+            if (var.rfind("FIREBIRD=", 0) == 0) conf = var.substr(9) + "/firebird.conf";
+        if (canonical(conf) != wanted) continue;
+        auto started = process_start(pid);
+        if (!started) continue;
+        // Two seconds of slack for the whole-second boot time.
+        (changed > *started + 2.0 ? stale : current).push_back(pid);
+    }
+    if (!stale.empty()) {
+        std::string pids;
+        for (const std::string& p : stale) pids += (pids.empty() ? "" : ", ") + p;
+        return {Verdict::fail, "restart: the server (pid " + pids + ") started before " + conf_file +
+                                   " last changed and still runs on the old settings",
+                "restart it: systemctl restart firebird3.0, or service firebird3.0 restart"};
+    }
+    if (!current.empty())
+        return {Verdict::ok, "restart: the server (pid " + current.front() + ") started after " + conf_file +
+                                 " last changed", ""};
+    return {Verdict::skip, "restart: no running server found that reads " + conf_file +
+                               " (or its process is not readable by this user)", ""};
+}
+
 int run_check(const std::string& module_path, std::string conf_file, const std::string& udr_module)
 {
     std::vector<Finding> findings;
@@ -556,10 +627,11 @@ int run_check(const std::string& module_path, std::string conf_file, const std::
                             "declarations with --module-name"});
 
     std::string root;
+    std::string conf_dir = fb_config_dir("--confdir", ZBUDF_FB_CONF_DIR);
+    if (conf_dir.empty()) conf_dir = "/etc/firebird";
+    const std::string default_conf = conf_dir + "/firebird.conf";
     if (conf_file.empty()) {
-        std::string conf_dir = fb_config_dir("--confdir", ZBUDF_FB_CONF_DIR);
-        if (conf_dir.empty()) conf_dir = "/etc/firebird";
-        conf_file = conf_dir + "/firebird.conf";
+        conf_file = default_conf;
         root = conf_dir;
     } else {
         root = canonical(std::filesystem::absolute(conf_file).parent_path().string());
@@ -568,6 +640,7 @@ int run_check(const std::string& module_path, std::string conf_file, const std::
     findings.push_back(check_udf_access(conf_file, root, module_path));
     const std::string plugins_conf = (std::filesystem::path(conf_file).parent_path() / "plugins.conf").string();
     findings.push_back(check_udr_module(plugins_conf, root, plugins_dir, udr_module, !udr_module.empty()));
+    findings.push_back(check_restart(conf_file, default_conf));
 
     bool failed = false;
     for (const Finding& f : findings) {
