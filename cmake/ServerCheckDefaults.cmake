@@ -1,6 +1,7 @@
 # Where `zbudf-ddl --check` looks when fb_config does not answer at run time:
 # the server's configuration and plugins directories as fb_config tells them
 # here, and the directory the UDR module is installed into.
+include(${CMAKE_CURRENT_LIST_DIR}/FirebirdUdrDir.cmake)
 find_program(FB_CONFIG fb_config)
 foreach(_what confdir pluginsdir)
   set(_dir_${_what} "")
@@ -12,14 +13,7 @@ foreach(_what confdir pluginsdir)
     endif()
   endif()
 endforeach()
-if(DEFINED ZBUDF_UDR_DIR)
-  set(_udr_dir "${ZBUDF_UDR_DIR}")
-elseif(NOT _dir_pluginsdir STREQUAL "")
-  set(_udr_dir "${_dir_pluginsdir}/udr")
-else()
-  set(_udr_dir "")
-endif()
 target_compile_definitions(zbudf-ddl PRIVATE
   ZBUDF_FB_CONF_DIR="${_dir_confdir}"
   ZBUDF_FB_PLUGINS_DIR="${_dir_pluginsdir}"
-  ZBUDF_UDR_INSTALL_DIR="${_udr_dir}")
+  ZBUDF_UDR_INSTALL_DIR="${ZBUDF_UDR_DIR}")

@@ -1,6 +1,11 @@
-// Internal routines shared between the module's source files. Nothing here is
-// exported: the module is built with hidden visibility and a version script
-// that names only the entry points of zbudf.h.
+// Internal routines shared between the module's source files and the modules
+// built on them. Nothing here is exported: the modules are built with hidden
+// visibility and a version script that names only their entry points.
+//
+// Every routine works on plain values and the caller's buffers only: no
+// state, no allocation, no exceptions. The legacy entry points of zbudf.h
+// are thin adapters over these routines (arguments by address, a FREE_IT
+// block for text results); the external routines call the same routines.
 #ifndef ZBUDF_INTERNAL_H
 #define ZBUDF_INTERNAL_H
 
@@ -43,6 +48,43 @@ double encode_time(field hour, field minute, field second);
 // 1 = Sunday .. 7 = Saturday for day numbers above 0.
 std::int32_t day_of_week(double serial);
 
+// ---- Date functions of SQL ------------------------------------------------
+// INTEGER fields enter the calendar as their low 16 bits.
+
+double encode_date_of(std::int32_t year, std::int32_t month, std::int32_t day);
+double encode_time_of(std::int32_t hour, std::int32_t minute, std::int32_t second);
+// Current local date and time, whole seconds; 0.0 when the clock cannot be read.
+double now_local();
+// Fields of a serial date; 0 where it is no date.
+std::int32_t day_of(double serial);
+std::int32_t month_of(double serial);
+std::int32_t year_of(double serial);
+// Monday = 1 .. Sunday = 7; 0 before 0001-01-01.
+std::int32_t weekday_from_monday(double serial);
+// day.month.year into out (result_size bytes): at most 11 bytes and the NUL.
+// Returns the text's length.
+std::size_t write_date(double serial, char* out);
+// day.month.year hour:minute:second into out (result_size bytes): at most 35
+// bytes and the NUL. Returns the text's length.
+std::size_t write_datetime(double serial, char* out);
+// day.month.year text to a serial date. Reads the text in place and
+// overwrites its points with NUL.
+double parse_date(char* text);
+// UTC seconds since 1970-01-01 modulo 2^32, read as signed.
+std::int32_t tick_count();
+
+// ---- Period boundaries ----------------------------------------------------
+// Codes: 1 value, 2 pentad, 3 month, 4 quarter, 5 year, 6 five years,
+// 7 twenty-five years, 8 everything, 9 week.
+
+double first_day(double serial, std::int32_t code);
+double last_day(double serial, std::int32_t code);
+// The period code of a letter text: its first byte D 1, M 3, Q 4, Y 5, W 9
+// (capitals only); every other byte, the NUL of an empty text included, 8.
+std::int32_t period_code_of_letter(const char* letter);
+std::int32_t range_begin(std::int32_t day, std::int32_t code);
+std::int32_t range_end(std::int32_t day, std::int32_t code);
+
 // ---- Numbers --------------------------------------------------------------
 
 // x rounded to n decimals through its decimal text; an exact half goes away
@@ -50,6 +92,73 @@ std::int32_t day_of_week(double serial);
 // infinities and NaN, for values whose scaled integer text would pass 127
 // characters, and from 10 decimals on wherever |x| * 10^n >= 2^53.
 double round_by_text(double x, std::int32_t n);
+double absolute(double x);
+// 1, -1, or 0 for either zero; NaN gives -1.
+double sign_of(double x);
+// Remainder with the sign of the dividend; remainder_of(a, 0) = a and
+// remainder_of(a, -1) = 0, so that a = b * q + r always holds.
+std::int32_t remainder_of(std::int32_t dividend, std::int32_t divisor);
+// a / b, or the fallback when -1e-50 < b < 1e-50.
+double safe_divide(double numerator, double denominator, double fallback);
+
+// The text writers take out of result_size bytes, write a NUL-terminated
+// text of at most 255 bytes and return its length. A text that cannot fit
+// is answered with ten asterisks.
+std::size_t write_num_to_str(double x, char* out);
+std::size_t write_format(double x, std::int32_t width, std::int32_t decimals, char* out);
+std::size_t write_formatfloat(const char* mask, double x, char* out);
+// The longest leading number of a text; 0.0 when there is none.
+double number_of_text(const char* text);
+
+// ---- Text -----------------------------------------------------------------
+// Byte strings, NUL-terminated; a blank is the byte 0x20 only. The routines
+// returning char* work in place and return an address inside their argument.
+
+std::int32_t text_length(const char* text);
+char* trim_left(char* text);
+char* trim_right(char* text);
+char* trim_both(char* text);
+char* substring(char* text, std::int32_t start, std::int32_t length);
+std::int32_t position_of(const char* text, const char* pattern);
+char* upper_1251(char* text);
+std::int32_t external_ref(const char* text);
+
+// ---- Comparisons and choices ----------------------------------------------
+
+// 1 when a and b stand in the relation of the operator code, else 0.
+std::int32_t compare_int(std::int32_t a, std::int32_t b, std::int32_t code);
+std::int32_t compare_float(double a, double b, std::int32_t code);
+std::int32_t compare_text(const char* a, const char* b, std::int32_t code);
+// An inline-if takes its first value when the condition is not 0.
+inline bool chooses_first(std::int32_t condition) { return condition != 0; }
+
+// ---- Bits -----------------------------------------------------------------
+
+std::int32_t bit_and(std::int32_t a, std::int32_t b);
+std::int32_t bit_or(std::int32_t a, std::int32_t b);
+std::int32_t bit_xor(std::int32_t a, std::int32_t b);
+std::int32_t bit_not(std::int32_t a);
+// 1 when bit (n mod 32) of a is set.
+std::int32_t check_bit(std::int32_t a, std::int32_t n);
+
+// ---- Catalogue ------------------------------------------------------------
+
+inline constexpr std::uint32_t catalogue_entries = 43;
+// The declaration text of an entry, or "Invalid function number".
+const char* catalogue_text(std::uint32_t index);
+std::int32_t catalogue_param(std::int32_t number);
+
+// ---- Legacy arguments -----------------------------------------------------
+// A legacy declaration that marks an argument NULL passes a null pointer for
+// SQL NULL; the entry points read it as the value the server passes for NULL
+// otherwise.
+
+template <class T>
+T value_or_zero(const T* p)
+{
+    return p != nullptr ? *p : T{};
+}
+inline const char* text_or_empty(const char* p) { return p != nullptr ? p : ""; }
 
 }  // namespace zb
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   g++ cmake make binutils python3
-  libgtest-dev googletest libbenchmark-dev
+  libgtest-dev googletest libbenchmark-dev libboost-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libib-util
   firebird3.0-server iproute2
 )

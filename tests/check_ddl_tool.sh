@@ -20,6 +20,40 @@ grep -q "MODULE_NAME 'o''dd';" "$work/named.sql" || fail "module name not quoted
 # The build's own scripts are the tool's output.
 cmp -s "$work/ddl.sql" "$build_dir/zbUdf.sql" || fail "build's zbUdf.sql differs from the tool's output"
 
+# --charset: every text type of a declaration gets the clause, nothing else
+# changes but one header line; the name is taken in any case, written upper.
+"$tool" --charset win1251 "$module" > "$work/win1251.sql"
+grep -q '^-- Text arguments and results are declared in character set WIN1251.$' "$work/win1251.sql" \
+  || fail "--charset header line missing"
+bare=$(grep -v '^--' "$work/win1251.sql" | grep -E 'CSTRING\([0-9]+\)($|[^ ]| [^C])' || true)
+[ -z "$bare" ] || fail "a text type without CHARACTER SET WIN1251: $bare"
+[ "$(grep -v '^--' "$work/win1251.sql" | grep -o 'CSTRING([0-9]*) CHARACTER SET WIN1251' | wc -l)" -eq \
+  "$(grep -v '^--' "$work/ddl.sql" | grep -o 'CSTRING([0-9]*)' | wc -l)" ] || fail "--charset changed the number of text types"
+grep -v '^-- Text arguments and results are declared' "$work/win1251.sql" | sed 's/ CHARACTER SET WIN1251//g' \
+  | cmp -s - "$work/ddl.sql" || fail "--charset changed more than the text types"
+grep -q '^  RETURNS CSTRING(250) CHARACTER SET WIN1251$' "$work/win1251.sql" || fail "S_UPPER's result has no character set"
+"$tool" --charset Utf8 "$module" > "$work/utf8.sql"
+grep -q 'CSTRING(180) CHARACTER SET UTF8, INTEGER, INTEGER$' "$work/utf8.sql" \
+  || fail "--charset Utf8 not written as UTF8"
+"$tool" --drop --charset WIN1251 "$module" > "$work/drop-win1251.sql"
+cmp -s "$work/drop-win1251.sql" "$work/drop.sql" || fail "--charset changed the drop script"
+cmp -s "$work/win1251.sql" "$build_dir/zbUdf-win1251.sql" || fail "build's zbUdf-win1251.sql differs from the tool's output"
+
+# An unknown character set, an alias or a missing name: usage error, status 2,
+# nothing on standard output, a message naming the set.
+for bad in KOI8 WIN_1251 UNICODE "WIN1251;" "" "WIN1251 "; do
+  status=0
+  "$tool" --charset "$bad" "$module" > "$work/out" 2> "$work/err" || status=$?
+  [ "$status" -eq 2 ] || fail "--charset '$bad' exited with $status, not 2"
+  [ ! -s "$work/out" ] || fail "--charset '$bad' wrote a script"
+  grep -q "unknown character set '$bad'" "$work/err" || fail "no clear message for --charset '$bad': $(cat "$work/err")"
+done
+status=0
+"$tool" "$module" --charset > "$work/out" 2> /dev/null || status=$?
+[ "$status" -eq 2 ] && [ ! -s "$work/out" ] || fail "--charset without a name: status $status"
+"$tool" --help > "$work/help" || fail "--help failed"
+grep -q -- '--charset NAME' "$work/help" || fail "--help does not list --charset"
+
 # A text that cannot be parsed names its index; the good ones are not printed as a script.
 if "$tool" "$bad_module" > "$work/out" 2> "$work/err"; then fail "bad catalogue accepted"; fi
 grep -q 'catalogue entry 2 cannot be read' "$work/err" || fail "error does not name entry 2: $(cat "$work/err")"
@@ -40,4 +74,9 @@ installed_sql=$(find "$work/stage" -name zbUdf.sql | head -n 1)
 [ -n "$installed_module" ] && [ -n "$installed_sql" ] || fail "install did not place zbUdf.so and zbUdf.sql"
 "$tool" "$installed_module" > "$work/installed.sql"
 cmp -s "$work/installed.sql" "$installed_sql" || fail "installed zbUdf.sql differs from the tool's output"
+installed_win1251=$(find "$work/stage" -name zbUdf-win1251.sql | head -n 1)
+[ -n "$installed_win1251" ] || fail "install did not place zbUdf-win1251.sql"
+"$tool" --charset WIN1251 "$installed_module" > "$work/installed-win1251.sql"
+cmp -s "$work/installed-win1251.sql" "$installed_win1251" \
+  || fail "installed zbUdf-win1251.sql differs from the tool's output"
 echo "ddl tool: ok"

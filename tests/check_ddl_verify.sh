@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # zbudf-ddl --verify in the embedded engine: its script lists nothing for the
-# shipped declarations and one row per difference for wrong ones, which are
-# declared and listed but never called.
+# shipped declarations (plain and WIN1251) and one row per difference for
+# wrong ones, which are declared and listed but never called.
 set -euo pipefail
-tool=$1 module=$2 ddl=$3
+tool=$1 module=$2 ddl=$3 ddl_win1251=$4
 scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,6 +34,12 @@ listed "$db"
 isql-fb -q -user SYSDBA "$db" <<< 'SELECT COUNT(*) AS N FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME = '"'zbUdf'"';' |
   grep -qE '^ *43 *$' || fail "the shipped script did not declare 43 functions"
 
+# The declarations in WIN1251 agree too.
+isql-fb -q -user SYSDBA <<< "CREATE DATABASE '$work/win1251.fdb' DEFAULT CHARACTER SET UTF8;"
+isql-fb -q -user SYSDBA -i "$ddl_win1251" "$work/win1251.fdb"
+listed "$work/win1251.fdb"
+[ ! -s "$work/listed" ] || { cat "$work/listed"; fail "the WIN1251 declarations are listed"; }
+
 isql-fb -q -user SYSDBA "$db" << 'EOF'
 -- Wrong: one argument too few, no BY VALUE, a wrong type, shorter texts,
 -- FREE_IT on a result inside the argument, a descriptor, a returned parameter.
@@ -53,8 +59,10 @@ DECLARE EXTERNAL FUNCTION SUBSTR_PARAM CSTRING(180), INTEGER, INTEGER RETURNS PA
   ENTRY_POINT 'ZB_substr' MODULE_NAME 'zbUdf';
 DECLARE EXTERNAL FUNCTION NOW_ARG INTEGER RETURNS DOUBLE PRECISION BY VALUE
   ENTRY_POINT 'ZB_now' MODULE_NAME 'zbUdf';
--- Right: a longer FREE_IT result, the same entry point under a second name,
--- and an entry point that is not the module's.
+-- Right: a longer FREE_IT result, an argument declared NULL, the same entry
+-- point under a second name, and an entry point that is not the module's.
+DECLARE EXTERNAL FUNCTION LEN_NULL CSTRING(180) NULL RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'ZB_length' MODULE_NAME 'zbUdf';
 DECLARE EXTERNAL FUNCTION FORMAT_WIDE DOUBLE PRECISION, INTEGER, INTEGER
   RETURNS CSTRING(255) FREE_IT ENTRY_POINT 'ZB_format' MODULE_NAME 'zbUdf';
 DECLARE EXTERNAL FUNCTION ROUND2 DOUBLE PRECISION, INTEGER RETURNS DOUBLE PRECISION BY VALUE

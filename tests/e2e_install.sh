@@ -55,13 +55,17 @@ step "install into a staging root"
 stage=$work/stage
 DESTDIR=$stage cmake --install "$work/build" > /dev/null
 prefix=$stage/usr/local
-for f in "$stage$udf_dir/zbUdf.so" "$prefix/bin/zbudf-ddl" "$prefix/include/zbudf.h" \
-  "$prefix/share/doc/zbUdf/zbUdf.sql" "$prefix/share/doc/zbUdf/zbUdf-drop.sql" \
-  "$prefix/share/doc/zbUdf/README.md"; do
+udr_dir=$(sed -n 's/^ZBUDF_UDR_DIR:PATH=//p' "$work/build/CMakeCache.txt")
+[ -n "$udr_dir" ] || fail "no ZBUDF_UDR_DIR in the build's cache"
+doc=$prefix/share/doc/zbUdf
+for f in "$stage$udf_dir/zbUdf.so" "$stage$udr_dir/libzbUdr.so" "$prefix/bin/zbudf-ddl" \
+  "$prefix/include/zbudf.h" "$doc/README.md" "$doc/zbUdf.sql" "$doc/zbUdf-drop.sql" \
+  "$doc/zbUdf-win1251.sql" "$doc/zbUdr.sql" "$doc/zbUdr-drop.sql"; do
   [ -f "$f" ] || fail "not installed: ${f#"$stage"}"
 done
 ddl=$prefix/bin/zbudf-ddl
 module=$stage$udf_dir/zbUdf.so
+udr_module=$stage$udr_dir/libzbUdr.so
 
 # A copy of Debian's firebird.conf, edited below as the README says.
 conf=$work/firebird.conf
@@ -76,11 +80,11 @@ sql() {
 }
 
 step "server on the packaged UdfAccess = None"
-ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir"
+ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir" "$stage$udr_dir"
 live=$server/root/firebird.conf  # the file this server read, as /etc/firebird/3.0/firebird.conf
 url=127.0.0.1/$(cat "$server/port"):$db
 echo "CREATE DATABASE '$url';" | sql > /dev/null || fail "database not created over TCP"
-sql -i "$prefix/share/doc/zbUdf/zbUdf.sql" "$url" > "$work/declare.log" || true
+sql -i "$doc/zbUdf.sql" "$url" > "$work/declare.log" || true
 [ ! -s "$work/declare.log" ] || { cat "$work/declare.log"; fail "zbUdf.sql gave output"; }
 refused() {
   out=$(sql "$url" <<< 'SELECT BIT_AND(12, 10) FROM RDB$DATABASE;') || true
@@ -90,7 +94,7 @@ refused "UdfAccess = None"
 check() {  # expected exit status, then patterns the output must hold
   local status=$1 rc=0 pattern
   shift
-  "$ddl" --check "$module" --conf "$live" > "$work/check.log" || rc=$?
+  "$ddl" --check "$module" --conf "$live" --udr-module "$udr_module" > "$work/check.log" || rc=$?
   [ $rc -eq "$status" ] || { cat "$work/check.log"; fail "--check exit status $rc, expected $status"; }
   for pattern in "$@"; do
     grep -qE "$pattern" "$work/check.log" || { cat "$work/check.log"; fail "--check: no '$pattern'"; }
@@ -112,9 +116,10 @@ check 1 '^\[ ok \] UdfAccess: ' "^\\[FAIL\\] restart: the server \\(pid $(cat "$
 step "restart"
 cp "$live" "$conf"
 stop_server
-ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir"
+ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir" "$stage$udr_dir"
 url=127.0.0.1/$(cat "$server/port"):$db
 check 0 '^\[ ok \] module: ' '^\[ ok \] catalogue: 43 entries read' '^\[ ok \] UdfAccess: ' \
+  "^\\[ ok \\] UDR module: .* lies in the UDR path $stage$udr_dir\$" \
   "^\\[ ok \\] restart: the server \\(pid $(cat "$server/pid")\\) started after"
 
 step "functions over TCP"
@@ -140,8 +145,17 @@ done
 sql -i "$work/verify.sql" "$url" > "$work/verify.out"
 [ ! -s "$work/verify.out" ] || { cat "$work/verify.out"; fail "--verify lists the shipped declarations"; }
 
+# The external routines of the installed libzbUdr.so, in a second database.
+udr_url=127.0.0.1/$(cat "$server/port"):$work/db/udr.fdb
+echo "CREATE DATABASE '$udr_url';" | sql > /dev/null || fail "UDR database not created"
+sql -i "$doc/zbUdr.sql" "$udr_url" > "$work/udr.log" || true
+[ ! -s "$work/udr.log" ] || { cat "$work/udr.log"; fail "zbUdr.sql gave output"; }
+out=$(sql "$udr_url" <<< "SET LIST ON; SELECT BIT_AND(12, 10) AS B, DATE_TO_STR(40252.75) AS D FROM RDB\$DATABASE;")
+awk 'NF { $1 = $1; print }' <<< "$out" | grep -qxF 'D 15.03.2010' || fail "UDR answer: $out"
+sql -i "$doc/zbUdr-drop.sql" "$udr_url" > /dev/null
+
 step "drop, stop, uninstall"
-sql -i "$prefix/share/doc/zbUdf/zbUdf-drop.sql" "$url" > /dev/null
+sql -i "$doc/zbUdf-drop.sql" "$url" > /dev/null
 count=$(sql "$url" <<< "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$MODULE_NAME = 'zbUdf';")
 [ "$(awk '$1 == "N" { print $2 }' <<< "$count")" = 0 ] || fail "functions left after zbUdf-drop.sql: $count"
 pid=$(cat "$server/pid")
@@ -149,7 +163,7 @@ stop_server
 ! kill -0 "$pid" 2> /dev/null || grep -q '^[^)]*) [ZX]' "/proc/$pid/stat" || fail "server $pid still running"
 DESTDIR=$stage cmake --build "$work/build" --target uninstall > "$work/uninstall.log"
 removed=$(grep -c '^-- Removing ' "$work/uninstall.log" || true)
-[ "$removed" -ge 6 ] || { cat "$work/uninstall.log"; fail "uninstall removed $removed files"; }
+[ "$removed" -ge 11 ] || { cat "$work/uninstall.log"; fail "uninstall removed $removed files"; }
 grep '^-- Removing ' "$work/uninstall.log" | grep -vF -- "-- Removing $stage/" &&
   fail "uninstall removed files outside the staging root"
 left=$(find "$stage" ! -type d)

@@ -4,7 +4,19 @@
 // The module is loaded by path and asked through its own getparam and getudf
 // entry points, so the script always matches the module it was made from.
 //
-//   zbudf-ddl [--drop] [--module-name NAME] MODULE_PATH
+//   zbudf-ddl [--drop] [--module-name NAME] [--charset NAME] MODULE_PATH
+//   zbudf-ddl --udr [--drop | --alter] [--module-name NAME] [--charset NAME] MODULE_PATH
+//
+// With --charset every text argument and text result is declared in that
+// character set, so that the engine converts the caller's text to it before
+// the call and the result back from it afterwards.
+//
+// With --udr the script declares the same functions as external routines of
+// the module libzbUdr.so (CREATE FUNCTION ... EXTERNAL NAME 'zbUdr!entry'
+// ENGINE UDR), text as VARCHAR(n) where the catalogue says CSTRING(n);
+// --drop drops them, and --alter turns functions already declared as legacy
+// UDFs into those external routines in place (ALTER FUNCTION), which keeps
+// the views and procedures that use them.
 //
 // Exit status: 0 on success, 1 when the module cannot be loaded or a
 // catalogue text cannot be read, 2 on a usage error.
@@ -65,6 +77,17 @@ constexpr const char* reserved_words[] = {
     "UNIQUE", "UNKNOWN", "UPDATE", "UPDATING", "UPPER", "USER", "USING", "VALUE", "VALUES",
     "VAR_POP", "VAR_SAMP", "VARCHAR", "VARIABLE", "VARYING", "VIEW", "WHEN", "WHERE",
     "WHILE", "WITH", "YEAR",
+};
+
+// The character sets Firebird 3 knows, as RDB$CHARACTER_SETS lists them.
+constexpr const char* character_sets[] = {
+    "NONE", "OCTETS", "ASCII", "UNICODE_FSS", "UTF8", "SJIS_0208", "EUCJ_0208", "DOS737",
+    "DOS437", "DOS850", "DOS865", "DOS860", "DOS863", "DOS775", "DOS858", "DOS862", "DOS864",
+    "NEXT", "ISO8859_1", "ISO8859_2", "ISO8859_3", "ISO8859_4", "ISO8859_5", "ISO8859_6",
+    "ISO8859_7", "ISO8859_8", "ISO8859_9", "ISO8859_13", "KSC_5601", "DOS852", "DOS857",
+    "DOS861", "DOS866", "DOS869", "CYRL", "WIN1250", "WIN1251", "WIN1252", "WIN1253",
+    "WIN1254", "BIG_5", "GB_2312", "WIN1255", "WIN1256", "WIN1257", "KOI8R", "KOI8U",
+    "WIN1258", "TIS620", "GBK", "CP943C", "GB18030",
 };
 
 struct Declaration {
@@ -195,6 +218,27 @@ std::optional<Declaration> parse(std::string_view text, std::string& why)
     return d;
 }
 
+// The name of a character set Firebird 3 knows, in upper case; nullopt for
+// any other text.
+std::optional<std::string> character_set(std::string_view raw)
+{
+    std::string name = upper(raw);
+    for (const char* known : character_sets)
+        if (name == known) return name;
+    return std::nullopt;
+}
+
+// A catalogue type as the script declares it: a text type (CSTRING(n), or
+// any other text type a writer passes) gets the CHARACTER SET clause when a
+// character set was chosen; every other type is written as it is.
+std::string declared_type(const std::string& type, const std::string& charset)
+{
+    bool text = type.rfind("CSTRING(", 0) == 0 || type.rfind("VARCHAR(", 0) == 0 ||
+                type.rfind("CHAR(", 0) == 0;
+    if (!text || charset.empty()) return type;
+    return type + " CHARACTER SET " + charset;
+}
+
 std::string sql_name(const std::string& name)
 {
     for (const char* w : reserved_words)
@@ -214,17 +258,19 @@ std::string sql_literal(std::string_view s)
     return out + "'";
 }
 
-void print_declaration(const Declaration& d, const std::string& module_name)
+void print_declaration(const Declaration& d, const std::string& module_name,
+                       const std::string& charset)
 {
     std::printf("-- %s\n", d.text.c_str());
     std::printf("DECLARE EXTERNAL FUNCTION %s\n", sql_name(d.name).c_str());
     if (!d.arguments.empty()) {
         std::printf("  ");
         for (size_t i = 0; i < d.arguments.size(); ++i)
-            std::printf("%s%s", i ? ", " : "", d.arguments[i].c_str());
+            std::printf("%s%s", i ? ", " : "", declared_type(d.arguments[i], charset).c_str());
         std::printf("\n");
     }
-    std::printf("  RETURNS %s%s%s\n", d.result.c_str(), d.mode.empty() ? "" : " ",
+    std::printf("  RETURNS %s%s%s\n", declared_type(d.result, charset).c_str(),
+                d.mode.empty() ? "" : " ",
                 d.mode.c_str());
     std::printf("  ENTRY_POINT %s MODULE_NAME %s;\n\n", sql_literal(d.entry_point).c_str(),
                 sql_literal(module_name).c_str());
@@ -773,8 +819,10 @@ int run_verify(const std::string& module_path)
         "-- types and lengths, result type, BY VALUE, FREE_IT. One row per difference;\n"
         "-- no row when all agree. Written by zbudf-ddl --verify; it only reads the\n"
         "-- system tables and calls no function. Run it with isql in the database.\n"
-        "-- A text result declared longer than the catalogue's is not listed: the\n"
-        "-- module's texts end at a NUL within 255 bytes.\n\n",
+        "-- Not listed: a text result declared longer than the catalogue's (the\n"
+        "-- module's texts end at a NUL within 255 bytes), and an argument declared\n"
+        "-- NULL (passed by reference, a null address for SQL NULL, which every\n"
+        "-- entry point reads as the zero value).\n\n",
         module_path.c_str());
     std::printf(
         "WITH RECURSIVE\n"
@@ -829,20 +877,86 @@ int run_verify(const std::string& module_path)
         "  WHERE d.t = 40 AND x.t = 40 AND (d.l < x.l OR (d.k > 0 AND d.l > x.l))\n"
         "  UNION ALL\n"
         "  SELECT d.name, d.ep, %s || ' passing', %s, %s, 12 + 3 * d.k\n"
-        "  FROM d JOIN x ON x.ep = d.ep AND x.k = d.k WHERE d.m <> x.m\n"
+        "  FROM d JOIN x ON x.ep = d.ep AND x.k = d.k\n"
+        "  WHERE d.m <> x.m AND NOT (d.k > 0 AND d.m = 5 AND x.m = 1)\n"
         ") ORDER BY FUNCTION_NAME, ORD;\n",
         x_type.c_str(), pos_name.c_str(), d_type.c_str(), x_type.c_str(), pos_name.c_str(),
         d_type.c_str(), x_type.c_str(), pos_name.c_str(), d_mech.c_str(), x_mech.c_str());
     return 0;
 }
 
-int usage()
+// ---- External routines (--udr) ----------------------------------------------
+
+// A catalogue type as an external routine's signature has it: the
+// NUL-terminated CSTRING(n) of the legacy calling convention becomes
+// VARCHAR(n), every other type stays as it is.
+std::string udr_type(const std::string& type)
 {
-    std::fprintf(stderr,
-                 "usage: zbudf-ddl [--drop] [--module-name NAME] MODULE_PATH\n"
+    if (type.rfind("CSTRING(", 0) == 0) return "VARCHAR(" + type.substr(8);
+    return type;
+}
+
+// The parameters of an external routine need names: A, B, C, ... in order.
+std::string udr_parameters(const Declaration& d, const std::string& charset)
+{
+    std::string out;
+    for (size_t i = 0; i < d.arguments.size(); ++i) {
+        if (i) out += ", ";
+        out += static_cast<char>('A' + i);
+        out += ' ';
+        out += declared_type(udr_type(d.arguments[i]), charset);
+    }
+    return out.empty() ? out : " (" + out + ")";
+}
+
+// verb is CREATE or ALTER: the rest of the statement is the same.
+void print_udr_definition(const Declaration& d, const std::string& module_name,
+                          const std::string& charset, const char* verb)
+{
+    std::printf("-- %s\n", d.text.c_str());
+    std::printf("%s FUNCTION %s%s\n", verb, sql_name(d.name).c_str(),
+                udr_parameters(d, charset).c_str());
+    std::printf("  RETURNS %s\n", declared_type(udr_type(d.result), charset).c_str());
+    std::printf("  EXTERNAL NAME %s ENGINE UDR;\n\n",
+                sql_literal(module_name + "!" + d.entry_point).c_str());
+}
+
+int usage(FILE* to = stderr)
+{
+    std::fprintf(to,
+                 "usage: zbudf-ddl [--drop] [--module-name NAME] [--charset NAME] MODULE_PATH\n"
+                 "       zbudf-ddl --udr [--drop | --alter] [--module-name NAME] [--charset NAME]\n"
+                 "                 MODULE_PATH\n"
+                 "  --drop              write the script that drops the functions\n"
+                 "  --module-name NAME  the MODULE_NAME of the declarations (default zbUdf),\n"
+                 "                      or with --udr the UDR module's name (default zbUdr)\n"
+                 "  --charset NAME      declare text arguments and results as\n"
+                 "                      CSTRING(n) (VARCHAR(n) with --udr) CHARACTER SET NAME,\n"
+                 "                      NAME one of the character sets Firebird 3 knows\n"
+                 "                      (WIN1251, UTF8, ...)\n"
+                 "  --udr               the same functions as external routines (ENGINE UDR)\n"
+                 "  --alter             with --udr: turn declared legacy functions into them\n"
                  "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
-                 "       zbudf-ddl --verify MODULE_PATH\n");
+                 "                   why a server may refuse the module; a line per finding\n"
+                 "       zbudf-ddl --verify MODULE_PATH\n"
+                 "                   a script listing declarations that differ from the catalogue\n");
     return 2;
+}
+
+// Reads the argument of --charset into charset; false (after a message) for
+// a name Firebird 3 does not know.
+bool read_charset(const char* arg, std::string& charset)
+{
+    auto name = character_set(arg);
+    if (!name) {
+        std::fprintf(stderr,
+                     "zbudf-ddl: unknown character set '%s'; Firebird 3 knows:", arg);
+        for (const char* known : character_sets) std::fprintf(stderr, " %s", known);
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+    charset = *name;
+    return true;
 }
 
 }  // namespace
@@ -875,17 +989,27 @@ int main(int argc, char** argv)
     if (argc > 1 && (std::string_view(argv[1]) == "--check" || std::string_view(argv[1]) == "--verify"))
         return admin_main(argc, argv);
     bool drop = false;
-    std::string module_name = "zbUdf";
+    bool udr = false;
+    bool alter = false;
+    std::string module_name;
+    std::string charset;  // empty: text types as the catalogue gives them
     std::string path;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--drop") {
             drop = true;
+        } else if (a == "--udr") {
+            udr = true;
+        } else if (a == "--alter") {
+            alter = true;
         } else if (a == "--module-name") {
             if (++i >= argc || argv[i][0] == '\0') return usage();
             module_name = argv[i];
+        } else if (a == "--charset") {
+            if (++i >= argc) return usage();
+            if (!read_charset(argv[i], charset)) return 2;
         } else if (a == "-h" || a == "--help") {
-            usage();
+            usage(stdout);
             return 0;
         } else if (!a.empty() && a[0] == '-') {
             return usage();
@@ -896,6 +1020,8 @@ int main(int argc, char** argv)
         }
     }
     if (path.empty()) return usage();
+    if (alter && (!udr || drop)) return usage();
+    if (module_name.empty()) module_name = udr ? "zbUdr" : "zbUdf";
     Catalogue catalogue = read_catalogue(path);
     if (!catalogue.error.empty()) {
         std::fprintf(stderr, "zbudf-ddl: %s\n", catalogue.error.c_str());
@@ -903,14 +1029,28 @@ int main(int argc, char** argv)
     }
     const std::vector<Declaration>& declarations = catalogue.declarations;
 
-    std::printf("-- %s the functions of module %s, written by zbudf-ddl from its catalogue.\n",
-                drop ? "Drops" : "Declares", module_name.c_str());
+    if (udr) {
+        std::printf("-- %s the functions of the zbUdf catalogue as external routines of module\n"
+                    "-- %s (file lib%s.so in the UDR folder), written by zbudf-ddl.\n",
+                    drop ? "Drops" : alter ? "Turns declared legacy functions into" : "Declares",
+                    module_name.c_str(), module_name.c_str());
+    } else {
+        std::printf("-- %s the functions of module %s, written by zbudf-ddl from its catalogue.\n",
+                    drop ? "Drops" : "Declares", module_name.c_str());
+    }
+    if (!drop && !charset.empty())
+        std::printf("-- Text arguments and results are declared in character set %s.\n",
+                    charset.c_str());
     std::printf("-- Run it with isql in the database that is to use them.\n\n");
     for (const Declaration& d : declarations) {
-        if (drop)
+        if (udr && drop)
+            std::printf("DROP FUNCTION %s;\n", sql_name(d.name).c_str());
+        else if (udr)
+            print_udr_definition(d, module_name, charset, alter ? "ALTER" : "CREATE");
+        else if (drop)
             std::printf("DROP EXTERNAL FUNCTION %s;\n", sql_name(d.name).c_str());
         else
-            print_declaration(d, module_name);
+            print_declaration(d, module_name, charset);
     }
     std::printf("%sCOMMIT;\n", drop ? "\n" : "");
     return 0;

@@ -22,6 +22,27 @@ constexpr field month_lengths[2][12] = {
 
 const field* month_row(field year) { return month_lengths[is_leap_year(year) ? 0 : 1]; }
 
+// Month and day of each day of the year, 0 to 365, for a leap year (row 0)
+// and a common year (row 1), where day 365 is no date: month 0, day 0.
+struct MonthDay {
+    std::uint8_t month, day;
+};
+struct DaysOfYear {
+    MonthDay of[2][366];
+    constexpr DaysOfYear() : of()
+    {
+        for (int row = 0; row < 2; ++row) {
+            int d = 0;
+            for (int m = 0; m < 12; ++m)
+                for (int k = 0; k < month_lengths[row][m]; ++k, ++d)
+                    of[row][d] = {static_cast<std::uint8_t>(m + 1), static_cast<std::uint8_t>(k + 1)};
+            for (; d < 366; ++d)
+                of[row][d] = {0, 0};
+        }
+    }
+};
+constexpr DaysOfYear days_of_year{};
+
 // Day number of 1899-12-30, serial 0.0.
 constexpr std::int32_t day_number_offset = 693594;
 
@@ -56,7 +77,12 @@ void div_mod(std::int32_t dividend, field divisor, field& quotient, field& remai
     remainder = static_cast<field>(dividend % d);
 }
 
-bool is_leap_year(field year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+// Without short-circuits: the tests are cheap, and a branch on them would be
+// mispredicted for every fourth year of a mix of dates.
+bool is_leap_year(field year)
+{
+    return (year % 4 == 0) & ((year % 100 != 0) | (year % 400 == 0));
+}
 
 field days_in_month(field year, field month)
 {
@@ -96,30 +122,30 @@ void decode_date(double serial, field& year, field& month, field& day)
     }
     y += i;  // d is now in [0, 365]
 
+    // The month and day of the d-th day of the year come from a table of
+    // the year's kind (the month walk over month_lengths, done once at
+    // compile time). A wrapped year can be common where the day count needs
+    // a 366th day: that day is no date, month 0 in the common row.
     const field wrapped_year = static_cast<field>(y);
-    const field* lengths = month_row(wrapped_year);
-    field m = 1;
-    while (d >= lengths[m - 1]) {
-        // A wrapped year can be common where the day count needs a 366th
-        // day: that day is no date.
-        if (m == 12)
-            return;
-        d = static_cast<field>(d - lengths[m - 1]);
-        ++m;
-    }
+    const MonthDay md = days_of_year.of[is_leap_year(wrapped_year) ? 0 : 1][d];
+    if (md.month == 0)
+        return;
     year = wrapped_year;
-    month = m;
-    day = static_cast<field>(d + 1);
+    month = md.month;
+    day = md.day;
 }
 
 void decode_time(double serial, field& hour, field& minute, field& second, field& msec)
 {
-    double whole = 0.0;
-    // Before 1899-12-30 the fraction still counts forward from midnight:
-    // -1.25 is 06:00 of 1899-12-29. A NaN has no time of day.
-    double fraction = std::fabs(std::modf(serial, &whole));
-    if (!(fraction < 1.0))
-        fraction = 0.0;
+    // The magnitude of the fraction modf splits off, without the library
+    // call: below 2^52 the truncation to 64 bits is exact and so is the
+    // subtraction; from 2^52 on every double is whole, and infinities and
+    // NaN have no time of day either. Before 1899-12-30 the fraction still
+    // counts forward from midnight: -1.25 is 06:00 of 1899-12-29.
+    const double magnitude = std::fabs(serial);
+    double fraction = 0.0;
+    if (magnitude < 4503599627370496.0)  // 2^52; false for NaN
+        fraction = magnitude - static_cast<double>(static_cast<std::int64_t>(magnitude));
     // No rounding: a product a hair below a whole millisecond is truncated.
     const std::int32_t ms_of_day = whole_days_of(fraction * 24 * 60 * 60 * 1000);  // [0, 86400000]
 

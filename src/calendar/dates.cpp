@@ -6,7 +6,6 @@
 #include "zbudf_internal.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -25,6 +24,116 @@ Date date_of(double serial)
     zb::decode_date(serial, d.year, d.month, d.day);
     return d;
 }
+
+// The integer at the start of a text as atoi reads it (leading white space,
+// a sign, digits up to the first non-digit), saturated to 32 bits instead of
+// undefined beyond them, then cut to a 16-bit field.
+field field_of_text(const char* s)
+{
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
+        ++s;
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+')
+        ++s;
+    constexpr std::int64_t limit = std::int64_t{INT32_MAX} + 1;
+    std::int64_t magnitude = 0;  // [0, limit]
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        magnitude = magnitude * 10 + (*s - '0');
+        if (magnitude > limit)
+            magnitude = limit;
+    }
+    std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX)
+        value = INT32_MAX;
+    return static_cast<field>(value);
+}
+
+// ---- Field text -----------------------------------------------------------
+// The date texts are "%.2d.%.2d.%.4d" and "%.2d.%.2d.%.4d %.2d:%.2d:%.2d" of
+// the fields. A field is a 16-bit unsigned value, so each conversion prints
+// no sign, only the field's decimal digits (one to five) with zeros in front
+// up to the precision. The writers below print exactly that for every value
+// from 0 to 65535: the digits come in pairs from a table of "00" to "99",
+// and the zeros in front are the leading zeros of those pairs.
+
+struct TwoDigitTable {
+    char pairs[200];
+    constexpr TwoDigitTable() : pairs()
+    {
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr TwoDigitTable two_digits{};
+
+// Two digits of v < 100.
+char* put_pair(char* p, unsigned v)
+{
+    p[0] = two_digits.pairs[2 * v];
+    p[1] = two_digits.pairs[2 * v + 1];
+    return p + 2;
+}
+
+// Four digits of v < 10000, zeros in front.
+char* put_four(char* p, unsigned v) { return put_pair(put_pair(p, v / 100), v % 100); }
+
+// v as "%.4d" prints it: four digits, or five from 10000 on.
+char* put_at_least_4(char* p, field value)
+{
+    unsigned v = value;
+    if (v >= 10000) {
+        *p++ = static_cast<char>('0' + v / 10000);  // at most 6
+        v %= 10000;
+    }
+    return put_four(p, v);
+}
+
+// v as "%.2d" prints it: two digits, or as many as it has from 100 on.
+char* put_at_least_2(char* p, field value)
+{
+    const unsigned v = value;
+    if (v < 100)  // every month, day, hour, minute and second
+        return put_pair(p, v);
+    if (v < 1000) {
+        *p++ = static_cast<char>('0' + v / 100);
+        return put_pair(p, v % 100);
+    }
+    return put_at_least_4(p, value);
+}
+
+// day.month.year, no NUL.
+char* put_date(char* p, const Date& d)
+{
+    p = put_at_least_2(p, d.day);
+    *p++ = '.';
+    p = put_at_least_2(p, d.month);
+    *p++ = '.';
+    return put_at_least_4(p, d.year);
+}
+
+}  // namespace
+
+namespace zb {
+
+double encode_date_of(std::int32_t year, std::int32_t month, std::int32_t day)
+{
+    return encode_date(static_cast<field>(year), static_cast<field>(month),
+                       static_cast<field>(day));
+}
+
+double encode_time_of(std::int32_t hour, std::int32_t minute, std::int32_t second)
+{
+    return encode_time(static_cast<field>(hour), static_cast<field>(minute),
+                       static_cast<field>(second));
+}
+
+std::int32_t day_of(double serial) { return date_of(serial).day; }
+
+std::int32_t month_of(double serial) { return date_of(serial).month; }
+
+std::int32_t year_of(double serial) { return date_of(serial).year; }
 
 double now_local()
 {
@@ -51,14 +160,15 @@ std::int32_t weekday_from_monday(double serial)
 }
 
 // Writes at most 11 bytes and the NUL (31.12.65535).
-void write_date(char* out, double serial)
+std::size_t write_date(double serial, char* out)
 {
-    const Date d = date_of(serial);
-    std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d", d.day, d.month, d.year);
+    char* p = put_date(out, date_of(serial));
+    *p = '\0';
+    return static_cast<std::size_t>(p - out);
 }
 
 // Writes at most 35 bytes and the NUL: six fields of at most five digits.
-void write_datetime(char* out, double serial)
+std::size_t write_datetime(double serial, char* out)
 {
     const Date d = date_of(serial);
     field hour = 0;
@@ -66,31 +176,15 @@ void write_datetime(char* out, double serial)
     field second = 0;
     field msec = 0;
     zb::decode_time(serial, hour, minute, second, msec);
-    std::snprintf(out, zb::result_size, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d", d.day, d.month, d.year,
-                  hour, minute, second);
-}
-
-// The integer at the start of a text as atoi reads it (leading white space,
-// a sign, digits up to the first non-digit), saturated to 32 bits instead of
-// undefined beyond them, then cut to a 16-bit field.
-field field_of_text(const char* s)
-{
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r'))
-        ++s;
-    const bool negative = *s == '-';
-    if (*s == '-' || *s == '+')
-        ++s;
-    constexpr std::int64_t limit = std::int64_t{INT32_MAX} + 1;
-    std::int64_t magnitude = 0;  // [0, limit]
-    for (; *s >= '0' && *s <= '9'; ++s) {
-        magnitude = magnitude * 10 + (*s - '0');
-        if (magnitude > limit)
-            magnitude = limit;
-    }
-    std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX)
-        value = INT32_MAX;
-    return static_cast<field>(value);
+    char* p = put_date(out, d);
+    *p++ = ' ';
+    p = put_at_least_2(p, hour);
+    *p++ = ':';
+    p = put_at_least_2(p, minute);
+    *p++ = ':';
+    p = put_at_least_2(p, second);
+    *p = '\0';
+    return static_cast<std::size_t>(p - out);
 }
 
 // day.month.year, read in place: the points are overwritten with NUL. Missing
@@ -99,7 +193,7 @@ double parse_date(char* text)
 {
     char* first = std::strchr(text, '.');
     if (first == nullptr)
-        return zb::encode_date(1899, 12, 30);
+        return encode_date(1899, 12, 30);
     *first = '\0';
     const field day = field_of_text(text);
     char* second = std::strchr(first + 1, '.');
@@ -109,37 +203,47 @@ double parse_date(char* text)
     return zb::encode_date(field_of_text(second + 1), field_of_text(first + 1), day);
 }
 
-}  // namespace
+// Seconds since 1970-01-01 00:00:00 UTC, modulo 2^32, read as signed.
+std::int32_t tick_count()
+{
+    const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
+}
+
+}  // namespace zb
 
 extern "C" {
 
+using zb::value_or_zero;
+
 double ZB_encode_date(const int32_t* year, const int32_t* month, const int32_t* day)
 {
-    return zb::encode_date(static_cast<field>(*year), static_cast<field>(*month),
-                           static_cast<field>(*day));
+    return zb::encode_date_of(value_or_zero(year), value_or_zero(month), value_or_zero(day));
 }
 
 double ZB_encode_time(const int32_t* hour, const int32_t* minute, const int32_t* second)
 {
-    return zb::encode_time(static_cast<field>(*hour), static_cast<field>(*minute),
-                           static_cast<field>(*second));
+    return zb::encode_time_of(value_or_zero(hour), value_or_zero(minute), value_or_zero(second));
 }
 
-double ZB_now(void) { return now_local(); }
+double ZB_now(void) { return zb::now_local(); }
 
-int32_t ZB_day(const double* serial) { return date_of(*serial).day; }
+int32_t ZB_day(const double* serial) { return zb::day_of(value_or_zero(serial)); }
 
-int32_t ZB_month(const double* serial) { return date_of(*serial).month; }
+int32_t ZB_month(const double* serial) { return zb::month_of(value_or_zero(serial)); }
 
-int32_t ZB_year(const double* serial) { return date_of(*serial).year; }
+int32_t ZB_year(const double* serial) { return zb::year_of(value_or_zero(serial)); }
 
-int32_t ZB_day_of_week(const double* serial) { return weekday_from_monday(*serial); }
+int32_t ZB_day_of_week(const double* serial)
+{
+    return zb::weekday_from_monday(value_or_zero(serial));
+}
 
 char* ZB_date_to_str(const double* serial)
 {
     char* out = zb::alloc_result();
     if (out != nullptr)
-        write_date(out, *serial);
+        zb::write_date(value_or_zero(serial), out);
     return out;
 }
 
@@ -147,17 +251,17 @@ char* ZB_datetime_to_str(const double* serial)
 {
     char* out = zb::alloc_result();
     if (out != nullptr)
-        write_datetime(out, *serial);
+        zb::write_datetime(value_or_zero(serial), out);
     return out;
 }
 
-double ZB_str_to_date(char* text) { return parse_date(text); }
-
-// Seconds since 1970-01-01 00:00:00 UTC, modulo 2^32, read as signed.
-int32_t ZB_gettickcount(void)
+// A null text reads as the empty one, which holds no point: 0.0.
+double ZB_str_to_date(char* text)
 {
-    const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
-    return static_cast<int32_t>(static_cast<std::uint32_t>(seconds));
+    char empty[1] = {'\0'};
+    return zb::parse_date(text != nullptr ? text : empty);
 }
+
+int32_t ZB_gettickcount(void) { return zb::tick_count(); }
 
 }  // extern "C"

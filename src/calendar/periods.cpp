@@ -32,6 +32,10 @@ std::int32_t days_from_monday(double serial)
     return w == 0 ? 7 : w;
 }
 
+}  // namespace
+
+namespace zb {
+
 double first_day(double serial, std::int32_t code)
 {
     if (code == 1)
@@ -160,34 +164,48 @@ std::int32_t period_code_of_letter(const char* letter)
     }
 }
 
-}  // namespace
+// The bounds of whole day counts are whole day counts within 32 bits (the
+// day itself for code 1); the conversion back is checked all the same.
+std::int32_t range_begin(std::int32_t day, std::int32_t code)
+{
+    return whole_days_of(first_day(day, code));
+}
+
+std::int32_t range_end(std::int32_t day, std::int32_t code)
+{
+    return whole_days_of(last_day(day, code));
+}
+
+}  // namespace zb
 
 extern "C" {
 
-double ZB_begindate(double serial, int32_t code) { return first_day(serial, code); }
+using zb::value_or_zero;
 
-double ZB_enddate(double serial, int32_t code) { return last_day(serial, code); }
+double ZB_begindate(double serial, int32_t code) { return zb::first_day(serial, code); }
+
+double ZB_enddate(double serial, int32_t code) { return zb::last_day(serial, code); }
 
 double ZB_begin_of_period(const double* serial, const char* letter)
 {
-    return ZB_begindate(*serial, period_code_of_letter(letter));
+    const std::int32_t code = zb::period_code_of_letter(zb::text_or_empty(letter));
+    return zb::first_day(value_or_zero(serial), code);
 }
 
 double ZB_end_of_period(const double* serial, const char* letter)
 {
-    return ZB_enddate(*serial, period_code_of_letter(letter));
+    const std::int32_t code = zb::period_code_of_letter(zb::text_or_empty(letter));
+    return zb::last_day(value_or_zero(serial), code);
 }
 
-// The bounds of whole day counts are whole day counts within 32 bits (the
-// day itself for code 1); the conversion back is checked all the same.
 int32_t ZB_rangebegin(const int32_t* day, const int32_t* code)
 {
-    return zb::whole_days_of(ZB_begindate(*day, *code));
+    return zb::range_begin(value_or_zero(day), value_or_zero(code));
 }
 
 int32_t ZB_rangeend(const int32_t* day, const int32_t* code)
 {
-    return zb::whole_days_of(ZB_enddate(*day, *code));
+    return zb::range_end(value_or_zero(day), value_or_zero(code));
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Bit operations on the 32 bits of two's-complement INTEGER values. The work
 // is done on uint32_t so that no shift or complement touches a sign bit.
 #include "zbudf.h"
+#include "zbudf_internal.h"
 
 #include <bit>
 #include <cstdint>
@@ -12,20 +13,48 @@ constexpr std::int32_t value_of(std::uint32_t b) { return std::bit_cast<std::int
 
 }  // namespace
 
-extern "C" {
+namespace zb {
 
-int32_t ZB_bitand(const int32_t* a, const int32_t* b) { return value_of(bits_of(*a) & bits_of(*b)); }
+std::int32_t bit_and(std::int32_t a, std::int32_t b) { return value_of(bits_of(a) & bits_of(b)); }
 
-int32_t ZB_bitor(const int32_t* a, const int32_t* b) { return value_of(bits_of(*a) | bits_of(*b)); }
+std::int32_t bit_or(std::int32_t a, std::int32_t b) { return value_of(bits_of(a) | bits_of(b)); }
 
-int32_t ZB_bitxor(const int32_t* a, const int32_t* b) { return value_of(bits_of(*a) ^ bits_of(*b)); }
+std::int32_t bit_xor(std::int32_t a, std::int32_t b) { return value_of(bits_of(a) ^ bits_of(b)); }
 
-int32_t ZB_bitnot(const int32_t* a) { return value_of(~bits_of(*a)); }
+std::int32_t bit_not(std::int32_t a) { return value_of(~bits_of(a)); }
 
 // Only the low five bits of the bit number count: 32 tests bit 0, -1 bit 31.
+std::int32_t check_bit(std::int32_t a, std::int32_t n)
+{
+    return static_cast<std::int32_t>((bits_of(a) >> (bits_of(n) & 31u)) & 1u);
+}
+
+}  // namespace zb
+
+extern "C" {
+
+using zb::value_or_zero;
+
+int32_t ZB_bitand(const int32_t* a, const int32_t* b)
+{
+    return zb::bit_and(value_or_zero(a), value_or_zero(b));
+}
+
+int32_t ZB_bitor(const int32_t* a, const int32_t* b)
+{
+    return zb::bit_or(value_or_zero(a), value_or_zero(b));
+}
+
+int32_t ZB_bitxor(const int32_t* a, const int32_t* b)
+{
+    return zb::bit_xor(value_or_zero(a), value_or_zero(b));
+}
+
+int32_t ZB_bitnot(const int32_t* a) { return zb::bit_not(value_or_zero(a)); }
+
 int32_t ZB_chkbit(const int32_t* a, const int32_t* bit)
 {
-    return static_cast<int32_t>((bits_of(*a) >> (bits_of(*bit) & 31u)) & 1u);
+    return zb::check_bit(value_or_zero(a), value_or_zero(bit));
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 // clients parse, so their exact bytes (doubled blanks, lower-case words)
 // are kept as they were first published.
 #include "zbudf.h"
+#include "zbudf_internal.h"
 
 #include <cstddef>
 #include <iterator>
@@ -58,32 +59,40 @@ constexpr const char* catalogue[] = {
 };
 
 constexpr std::size_t catalogue_size = std::size(catalogue);
-static_assert(catalogue_size == 43);
+static_assert(catalogue_size == zb::catalogue_entries);
 
 constexpr const char invalid_index[] = "Invalid function number";
 
 }  // namespace
 
-extern "C" {
+namespace zb {
 
-// A negative SQL index arrives as a large unsigned one and falls outside.
-const char* getudf(const uint32_t* index)
+const char* catalogue_text(std::uint32_t index)
 {
-    return *index < catalogue_size ? catalogue[*index] : invalid_index;
+    return index < catalogue_size ? catalogue[index] : invalid_index;
 }
 
 // Parameter 1 is 5 by convention of the catalogue's readers; parameter 2 is
 // the number of entries.
-int32_t getparam(const int32_t* number)
+std::int32_t catalogue_param(std::int32_t number)
 {
-    switch (*number) {
+    switch (number) {
     case 1:
         return 5;
     case 2:
-        return static_cast<int32_t>(catalogue_size);
+        return static_cast<std::int32_t>(catalogue_size);
     default:
         return 0;
     }
 }
+
+}  // namespace zb
+
+extern "C" {
+
+// A negative SQL index arrives as a large unsigned one and falls outside.
+const char* getudf(const uint32_t* index) { return zb::catalogue_text(zb::value_or_zero(index)); }
+
+int32_t getparam(const int32_t* number) { return zb::catalogue_param(zb::value_or_zero(number)); }
 
 }  // extern "C"

@@ -187,13 +187,23 @@ void format_by_mask(const mask_settings& m, double value, char* out)
 
 }  // namespace
 
+namespace zb {
+
+std::size_t write_formatfloat(const char* mask, double x, char* out)
+{
+    format_by_mask(read_mask(mask), x, out);
+    return std::strlen(out);
+}
+
+}  // namespace zb
+
 extern "C" {
 
 char* ZB_formatfloat(const char* mask, const double* value)
 {
     char* out = zb::alloc_result();
     if (out != nullptr)
-        format_by_mask(read_mask(mask), *value, out);
+        zb::write_formatfloat(zb::text_or_empty(mask), zb::value_or_zero(value), out);
     return out;
 }
 

@@ -16,18 +16,24 @@ namespace {
 constexpr char overflow_text[] = "**********";
 constexpr int longest_text = static_cast<int>(zb::result_size) - 1;
 
-void write_overflow(char* out) { std::memcpy(out, overflow_text, sizeof overflow_text); }
+std::size_t write_overflow(char* out)
+{
+    std::memcpy(out, overflow_text, sizeof overflow_text);
+    return sizeof overflow_text - 1;
+}
+
+}  // namespace
+
+namespace zb {
 
 // NUM_TO_STR into `out` (result_size bytes).
-void write_num_to_str(double x, char* out)
+std::size_t write_num_to_str(double x, char* out)
 {
     constexpr int limit = 18;
     const int n = std::snprintf(out, zb::result_size, "%f", x);
     // At 256 characters the integer part alone is far over the limit.
-    if (n < 0 || n > longest_text) {
-        write_overflow(out);
-        return;
-    }
+    if (n < 0 || n > longest_text)
+        return write_overflow(out);
 
     // From the NUL back to the point (index 0 is never looked at): the point,
     // and the end of the fraction's last nonzero digit.
@@ -53,36 +59,40 @@ void write_num_to_str(double x, char* out)
         }
     }
     if (length > limit)
-        write_overflow(out);
+        return write_overflow(out);
+    return static_cast<std::size_t>(length);
 }
 
 // FORMAT into `out` (result_size bytes). The field is w + d wide, one more
 // for the point when d is not 0; a negative width aligns left with blanks,
 // a negative d means the conversion's own six decimals.
-void write_format(double x, std::int32_t w, std::int32_t d, char* out)
+std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
 {
     const std::int64_t width = std::int64_t{w} + d + (d != 0 ? 1 : 0);  // no int32 wrap
     // A field or a precision beyond the buffer cannot fit; refusing before
     // the conversion spares it padding out a field of up to 2^32 bytes.
-    if (width > longest_text || width < -longest_text || d > longest_text) {
-        write_overflow(out);
-        return;
-    }
+    if (width > longest_text || width < -longest_text || d > longest_text)
+        return write_overflow(out);
     const int n = std::snprintf(out, zb::result_size, "%0*.*f", static_cast<int>(width),
                                 static_cast<int>(d), x);
     if (n < 0 || n > longest_text)
-        write_overflow(out);
+        return write_overflow(out);
+    return static_cast<std::size_t>(n);
 }
 
-}  // namespace
+double number_of_text(const char* text) { return std::atof(text); }
+
+}  // namespace zb
 
 extern "C" {
+
+using zb::value_or_zero;
 
 char* ZB_num_to_str(const double* value)
 {
     char* out = zb::alloc_result();
     if (out != nullptr)
-        write_num_to_str(*value, out);
+        zb::write_num_to_str(value_or_zero(value), out);
     return out;
 }
 
@@ -90,10 +100,10 @@ char* ZB_format(const double* value, const int32_t* width, const int32_t* decima
 {
     char* out = zb::alloc_result();
     if (out != nullptr)
-        write_format(*value, *width, *decimals, out);
+        zb::write_format(value_or_zero(value), value_or_zero(width), value_or_zero(decimals), out);
     return out;
 }
 
-double ZB_str_to_num(const char* text) { return std::atof(text); }
+double ZB_str_to_num(const char* text) { return zb::number_of_text(zb::text_or_empty(text)); }
 
 }  // extern "C"

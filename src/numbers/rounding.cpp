@@ -102,29 +102,17 @@ double round_by_text(double x, std::int32_t n)
     return v / high_scale / low_scale;
 }
 
-}  // namespace zb
+double absolute(double x) { return std::fabs(x); }
 
-extern "C" {
-
-double ZB_round(const double* value, const int32_t* decimals)
+double sign_of(double x)
 {
-    return zb::round_by_text(*value, *decimals);
-}
-
-double ZB_abs(const double* value) { return std::fabs(*value); }
-
-double ZB_sign(const double* value)
-{
-    const double v = *value;
-    if (v == 0)
+    if (x == 0)
         return 0.0;
-    return v > 0 ? 1.0 : -1.0;
+    return x > 0 ? 1.0 : -1.0;
 }
 
-int32_t ZB_mod(const int32_t* dividend, const int32_t* divisor)
+std::int32_t remainder_of(std::int32_t a, std::int32_t b)
 {
-    const int32_t a = *dividend;
-    const int32_t b = *divisor;
     // Neither has a 32-bit quotient; both answers keep a = b * q + r.
     if (b == 0)
         return a;
@@ -133,12 +121,37 @@ int32_t ZB_mod(const int32_t* dividend, const int32_t* divisor)
     return a % b;
 }
 
+double safe_divide(double numerator, double denominator, double fallback)
+{
+    if (-1e-50 < denominator && denominator < 1e-50)
+        return fallback;
+    return numerator / denominator;
+}
+
+}  // namespace zb
+
+extern "C" {
+
+using zb::value_or_zero;
+
+double ZB_round(const double* value, const int32_t* decimals)
+{
+    return zb::round_by_text(value_or_zero(value), value_or_zero(decimals));
+}
+
+double ZB_abs(const double* value) { return zb::absolute(value_or_zero(value)); }
+
+double ZB_sign(const double* value) { return zb::sign_of(value_or_zero(value)); }
+
+int32_t ZB_mod(const int32_t* dividend, const int32_t* divisor)
+{
+    return zb::remainder_of(value_or_zero(dividend), value_or_zero(divisor));
+}
+
 double ZB_safediv(const double* numerator, const double* denominator, const double* fallback)
 {
-    const double b = *denominator;
-    if (-1e-50 < b && b < 1e-50)
-        return *fallback;
-    return *numerator / b;
+    return zb::safe_divide(value_or_zero(numerator), value_or_zero(denominator),
+                           value_or_zero(fallback));
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 // the byte 0x20 only. Every walk stops at the text's NUL; no integer argument
 // is used as an index before it has been checked against the text's length.
 #include "zbudf.h"
+#include "zbudf_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -14,20 +15,24 @@ namespace {
 
 constexpr char blank = ' ';
 
+}  // namespace
+
+namespace zb {
+
 // A text of exactly one blank counts as empty; two blanks count as 2.
-std::int32_t length_of(const char* text)
+std::int32_t text_length(const char* text)
 {
     if (std::strcmp(text, " ") == 0) return 0;
     return static_cast<std::int32_t>(std::strlen(text));
 }
 
-char* skip_leading_blanks(char* text)
+char* trim_left(char* text)
 {
     while (*text == blank) ++text;
     return text;
 }
 
-char* cut_trailing_blanks(char* text)
+char* trim_right(char* text)
 {
     std::size_t n = std::strlen(text);
     if (n == 0) return text;
@@ -35,6 +40,8 @@ char* cut_trailing_blanks(char* text)
     text[n] = '\0';
     return text;
 }
+
+char* trim_both(char* text) { return trim_right(trim_left(text)); }
 
 // Bytes start .. start + length - 1, counted from 1, of those the text has.
 // Positions before 1 count toward the length but yield nothing; a negative
@@ -86,27 +93,38 @@ std::int32_t external_ref(const char* text)
     return text[0] == '0' && text[1] == '0' ? 0 : 1;
 }
 
-}  // namespace
+}  // namespace zb
 
 extern "C" {
 
-int32_t ZB_length(const char* text) { return length_of(text); }
+using zb::text_or_empty;
+using zb::value_or_zero;
 
-char* ZB_ltrim(char* text) { return skip_leading_blanks(text); }
+// The in-place functions answer SQL NULL for a null text: there is no
+// buffer to return an address in.
 
-char* ZB_rtrim(char* text) { return cut_trailing_blanks(text); }
+int32_t ZB_length(const char* text) { return zb::text_length(text_or_empty(text)); }
 
-char* ZB_trim(char* text) { return cut_trailing_blanks(skip_leading_blanks(text)); }
+char* ZB_ltrim(char* text) { return text != nullptr ? zb::trim_left(text) : nullptr; }
+
+char* ZB_rtrim(char* text) { return text != nullptr ? zb::trim_right(text) : nullptr; }
+
+char* ZB_trim(char* text) { return text != nullptr ? zb::trim_both(text) : nullptr; }
 
 char* ZB_substr(char* text, const int32_t* start, const int32_t* length)
 {
-    return substring(text, *start, *length);
+    if (text == nullptr)
+        return nullptr;
+    return zb::substring(text, value_or_zero(start), value_or_zero(length));
 }
 
-int32_t ZB_instr(const char* text, const char* pattern) { return position_of(text, pattern); }
+int32_t ZB_instr(const char* text, const char* pattern)
+{
+    return zb::position_of(text_or_empty(text), text_or_empty(pattern));
+}
 
-char* ZB_s_upper(char* text) { return upper_1251(text); }
+char* ZB_s_upper(char* text) { return text != nullptr ? zb::upper_1251(text) : nullptr; }
 
-int32_t ZB_externalref(const char* text) { return external_ref(text); }
+int32_t ZB_externalref(const char* text) { return zb::external_ref(text_or_empty(text)); }
 
 }  // extern "C"

@@ -9,11 +9,19 @@ isql-fb session and compares what it prints with what each case expects.
 Case file format:
   # comment                   ignored, as are blank lines
   %charset NAME               database character set and connection charset
+  %connection NAME            connection charset other than the database's set
+  %declare NAME               declare from `zbudf-ddl --charset NAME` (text in
+                              that character set); `%declare plain`, the
+                              default, declares from the plain script
+  %include FILE [CODEC]       the lines of FILE (beside this one) in place,
+                              converted from UTF-8 to the Python codec CODEC
+                              when one is given (cp1251, latin-1, ...)
   %max-rss-mb N               the isql process must peak below N MiB
   SELECT ... ;                a statement: lines up to one ending with ';'
   EXECUTE BLOCK ... ^         a block: lines up to one holding only '^'
   = text                      one expected output row, blanks stripped
-  ! text                      the statement fails with an error containing text
+  ! text                      the statement fails with an error containing text,
+                              after printing the rows listed before it, if any
 A statement with no expectation must succeed without printing anything.
 """
 
@@ -32,24 +40,53 @@ EMBEDDED_ROOT = HERE.parent.parent / "scripts" / "embedded-root.sh"
 
 
 class Case:
-    def __init__(self, line, sql):
-        self.line = line
+    def __init__(self, where, sql):
+        self.where = where
         self.sql = sql
         self.rows = []
         self.error = None
 
 
+class Settings:
+    def __init__(self):
+        self.charset = None
+        self.connection = None
+        self.declare = None
+        self.max_rss = None
+
+
+def read_lines(path, codec=None, depth=0):
+    """The lines of a case file as (where, bytes), includes expanded."""
+    if depth > 4:
+        sys.exit(f"{path}: includes nested too deeply")
+    data = Path(path).read_bytes()
+    if codec:
+        try:
+            data = data.decode("utf-8").encode(codec)
+        except (UnicodeError, LookupError) as e:
+            sys.exit(f"{path}: cannot convert to {codec}: {e}")
+    lines = []
+    for number, raw in enumerate(data.split(b"\n"), 1):
+        line = raw.rstrip(b"\r")
+        if line.strip().startswith(b"%include "):
+            words = line.split()
+            if len(words) not in (2, 3):
+                sys.exit(f"{path}:{number}: %include FILE [CODEC]")
+            inner = Path(path).parent / words[1].decode()
+            inner_codec = words[2].decode() if len(words) == 3 else None
+            lines.extend(read_lines(inner, inner_codec, depth + 1))
+            continue
+        lines.append((f"{path}:{number}", line))
+    return lines
+
+
 def parse_cases(path):
-    charset = None
-    max_rss = None
+    settings = Settings()
     cases = []
     pending = []
-    pending_line = 0
+    pending_where = ""
     in_block = False
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\n")
-    for number, raw in enumerate(lines, 1):
-        line = raw.rstrip(b"\r")
+    for where, line in read_lines(path):
         text = line.strip()
         if pending:
             pending.append(line)
@@ -59,33 +96,38 @@ def parse_cases(path):
                     sql = sql.rstrip()[:-1].rstrip()
                 else:
                     sql = sql.rstrip()[:-1]
-                cases.append(Case(pending_line, sql))
+                cases.append(Case(pending_where, sql))
                 pending = []
             continue
         if not text or text.startswith(b"#"):
             continue
         if text.startswith(b"%charset "):
-            charset = text.split()[1].decode()
+            settings.charset = text.split()[1].decode()
+        elif text.startswith(b"%connection "):
+            settings.connection = text.split()[1].decode()
+        elif text.startswith(b"%declare "):
+            name = text.split()[1].decode()
+            settings.declare = None if name.lower() == "plain" else name
         elif text.startswith(b"%max-rss-mb "):
-            max_rss = int(text.split()[1])
+            settings.max_rss = int(text.split()[1])
         elif text.startswith(b"= ") or text == b"=":
             if not cases:
-                sys.exit(f"{path}:{number}: expectation before any statement")
+                sys.exit(f"{where}: expectation before any statement")
             cases[-1].rows.append(line.lstrip()[1:].strip())
         elif text.startswith(b"! "):
             if not cases:
-                sys.exit(f"{path}:{number}: expectation before any statement")
+                sys.exit(f"{where}: expectation before any statement")
             cases[-1].error = text[2:].strip()
         else:
             pending = [line]
-            pending_line = number
+            pending_where = where
             in_block = text.upper().startswith(b"EXECUTE BLOCK")
             if not in_block and text.endswith(b";"):
-                cases.append(Case(number, line.rstrip()[:-1]))
+                cases.append(Case(where, line.rstrip()[:-1]))
                 pending = []
     if pending:
-        sys.exit(f"{path}:{pending_line}: statement without an end")
-    return charset, max_rss, cases
+        sys.exit(f"{pending_where}: statement without an end")
+    return settings, cases
 
 
 def build_script(db, ddl, charset, cases):
@@ -134,7 +176,9 @@ def main():
     parser.add_argument("cases")
     args = parser.parse_args()
 
-    charset, max_rss, cases = parse_cases(args.cases)
+    settings, cases = parse_cases(args.cases)
+    charset, max_rss = settings.charset, settings.max_rss
+    connection = settings.connection or charset
     if not cases:
         sys.exit(f"{args.cases}: no cases")
 
@@ -145,7 +189,10 @@ def main():
         shutil.copy(args.module, udf / "zbUdf.so")
         root = work / "root"
         subprocess.run(["bash", str(EMBEDDED_ROOT), str(root), str(udf)], check=True)
-        ddl = subprocess.run([args.ddl_tool, str(udf / "zbUdf.so")], check=True,
+        ddl_command = [args.ddl_tool, str(udf / "zbUdf.so")]
+        if settings.declare:
+            ddl_command[1:1] = ["--charset", settings.declare]
+        ddl = subprocess.run(ddl_command, check=True,
                              stdout=subprocess.PIPE).stdout
         script = work / "cases.sql"
         script.write_bytes(build_script(work / "cases.fdb", ddl, charset, cases))
@@ -155,8 +202,8 @@ def main():
         env.pop("ISC_USER", None)
         env.pop("ISC_PASSWORD", None)
         command = [args.isql, "-q", "-m", "-i", str(script)]
-        if charset:
-            command[1:1] = ["-ch", charset]
+        if connection:
+            command[1:1] = ["-ch", connection]
         before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         run = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=540)
@@ -171,7 +218,7 @@ def main():
             for l in preamble[:40]:
                 print("   ", show(l))
         for i, case in enumerate(cases):
-            where = f"{args.cases}:{case.line}"
+            where = case.where
             got = sections.get(str(i))
             if got is None:
                 failures += 1
@@ -179,9 +226,14 @@ def main():
                 continue
             got = [l.strip() for l in got if l.strip()]
             if case.error is not None:
+                # Rows printed before the error must be the expected ones
+                # (none, unless the case lists some).
+                failed_at = next((n for n, l in enumerate(got)
+                                  if l.startswith(b"Statement failed")), None)
                 message = b"\n".join(got)
-                ok = b"Statement failed" in message and case.error in message
-                expected = b"error containing: " + case.error
+                ok = (failed_at is not None and case.error in message
+                      and got[:failed_at] == case.rows)
+                expected = b"\n".join(case.rows + [b"error containing: " + case.error])
             else:
                 ok = got == case.rows
                 expected = b"\n".join(case.rows) if case.rows else b"(no output)"

@@ -121,6 +121,17 @@ TEST(DatesText, DateAndDateTime)
         // count leaves few bits for the fraction: 23:59:58.999.
         {23242572.0 + 86399 / 86400.0, "31.12.65535", "31.12.65535 23:59:58"},
         {23242573.0, "01.01.0000", "01.01.0000 00:00:00"},
+        // Five-digit years, and the 366th day of a wrapped common year.
+        {2958466.0, "01.01.10000", "01.01.10000 00:00:00"},
+        {23279463.5, "00.00.0000", "00.00.0000 12:00:00"},
+        // Doubles that are no ordinary serial: no date, and a time of day
+        // only where a fraction is left.
+        {-0.0, "30.12.1899", "30.12.1899 00:00:00"},
+        {std::numeric_limits<double>::infinity(), "00.00.0000", "00.00.0000 00:00:00"},
+        {-std::numeric_limits<double>::infinity(), "00.00.0000", "00.00.0000 00:00:00"},
+        {4503599627370495.5, "00.00.0000", "00.00.0000 12:00:00"},  // 2^52 - 0.5
+        {-4503599627370495.5, "00.00.0000", "00.00.0000 12:00:00"},
+        {4503599627370496.0, "00.00.0000", "00.00.0000 00:00:00"},  // 2^52
     };
     for (const Case& c : cases) {
         EXPECT_EQ(take(ZB_date_to_str(&c.serial)), c.date) << c.serial;

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# libzbUdr.so exports the engine's entry point and nothing else, and the
+# external-routine scripts of the build are what zbudf-ddl --udr writes for
+# the same catalogue: one routine per catalogue function, reserved names
+# quoted, the drop and alter scripts over the same names.
+set -euo pipefail
+udr_module=$1 tool=$2 module=$3 build_dir=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+exported=$(nm -D --defined-only "$udr_module" | awk '{print $3}')
+[ "$exported" = "firebird_udr_plugin" ] || fail "exports other than firebird_udr_plugin: $exported"
+
+"$tool" --udr "$module" > "$work/udr.sql"
+"$tool" --udr --drop "$module" > "$work/drop.sql"
+"$tool" --udr --alter "$module" > "$work/alter.sql"
+cmp -s "$work/udr.sql" "$build_dir/zbUdr.sql" || fail "build's zbUdr.sql differs from the tool's output"
+cmp -s "$work/drop.sql" "$build_dir/zbUdr-drop.sql" || fail "build's zbUdr-drop.sql differs"
+[ "$(grep -c '^CREATE FUNCTION ' "$work/udr.sql")" -eq 43 ] || fail "expected 43 routines"
+[ "$(grep -c '^DROP FUNCTION ' "$work/drop.sql")" -eq 43 ] || fail "expected 43 drops"
+[ "$(grep -c '^ALTER FUNCTION ' "$work/alter.sql")" -eq 43 ] || fail "expected 43 alters"
+grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180))$' "$work/udr.sql" || fail "TRIM not quoted or not VARCHAR(180)"
+grep -q '^DROP FUNCTION "TRIM";$' "$work/drop.sql" || fail "TRIM not quoted in the drop script"
+grep -q '^CREATE FUNCTION NOW$' "$work/udr.sql" || fail "NOW should have no parameter list"
+grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail "ROUND's external name"
+[ "$(grep -c "'zbUdr!ZB_round'" "$work/udr.sql")" -eq 2 ] || fail "ROUND and RND share ZB_round"
+! grep -q CSTRING <(grep -v '^--' "$work/udr.sql") || fail "CSTRING left in the routine signatures"
+# Every routine's name in the script is one the module registers.
+sed -n "s/^  EXTERNAL NAME 'zbUdr!\(.*\)' ENGINE UDR;$/\1/p" "$work/udr.sql" | sort -u > "$work/names"
+[ "$(wc -l < "$work/names")" -eq 42 ] || fail "expected 42 distinct routine names"
+while read -r name; do
+  grep -q "\"$name\"" "$(dirname "$0")/../../src/udr/routines.cpp" || fail "no routine registered as $name"
+done < "$work/names"
+"$tool" --udr --module-name "o'dd" "$module" > "$work/named.sql"
+grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" "$work/named.sql" || fail "module name not quoted as a literal"
+if "$tool" --alter "$module" 2> /dev/null; then fail "--alter without --udr accepted"; fi
+if "$tool" --udr --alter --drop "$module" 2> /dev/null; then fail "--alter with --drop accepted"; fi
+
+# Installation: the module into a udr folder, the scripts beside zbUdf.sql.
+DESTDIR="$work/stage" cmake --install "$build_dir" > /dev/null
+installed=$(find "$work/stage" -name libzbUdr.so | head -n 1)
+[ -n "$installed" ] || fail "install did not place libzbUdr.so"
+[ "$(basename "$(dirname "$installed")")" = udr ] || fail "libzbUdr.so not in a udr folder: $installed"
+doc=$(dirname "$(find "$work/stage" -name zbUdf.sql | head -n 1)")
+[ -f "$doc/zbUdr.sql" ] && [ -f "$doc/zbUdr-drop.sql" ] || fail "zbUdr scripts not beside zbUdf.sql"
+echo "udr module and scripts: ok"

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Tests of the external routines (libzbUdr.so) in the embedded Firebird engine.
+
+Every run builds a private root (scripts/embedded-root.sh) whose UDF folder
+holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
+
+  run_udr.py diff QUERIES.sql   runs the query file in a database declared from
+                                zbudf-ddl (legacy UDFs) and in one declared from
+                                zbudf-ddl --udr; both outputs must be the same
+  run_udr.py cases FILE.cases   the case file (tests/engine/run_cases.py format)
+                                with the external routines declared, after a
+                                NULL case for every argument of every routine
+                                of the script: NULL in gives NULL out
+  run_udr.py alter FILE.cases   the part of the file before the line '%alter'
+                                with the legacy UDFs declared, then the script
+                                of zbudf-ddl --udr --alter, then the rest
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT_SCRIPT = HERE.parent.parent / "scripts" / "embedded-root.sh"
+sys.path.insert(0, str(HERE.parent / "engine"))
+import run_cases  # noqa: E402  (the engine cases' parser and output splitter)
+
+# Functions whose NULL rule is not "any NULL argument gives NULL": their
+# cases are written out in the case file.
+OWN_NULL_RULE = {"IIFI", "IIFF", "IIFS"}
+# A non-NULL value of each argument type for the generated NULL cases.
+SAMPLE = {"INTEGER": "1", "DOUBLE PRECISION": "1.5"}
+
+
+class Engine:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        udf, udr = work / "udf", work / "udr"
+        udf.mkdir()
+        udr.mkdir()
+        shutil.copy(args.module, udf / "zbUdf.so")
+        shutil.copy(args.udr_module, udr / "libzbUdr.so")
+        self.module = udf / "zbUdf.so"
+        root = work / "root"
+        subprocess.run(["bash", str(ROOT_SCRIPT), str(root), str(udf), str(udr)], check=True)
+        self.env = dict(os.environ, FIREBIRD=str(root), FIREBIRD_LOCK=str(work / "lock"),
+                        FIREBIRD_TMP=str(work))
+        self.env.pop("ISC_USER", None)
+        self.env.pop("ISC_PASSWORD", None)
+
+    def ddl(self, *options):
+        return subprocess.run([self.args.ddl_tool, *options, str(self.module)], check=True,
+                              stdout=subprocess.PIPE).stdout
+
+    def isql(self, script_bytes, name):
+        script = self.work / f"{name}.sql"
+        script.write_bytes(script_bytes)
+        run = subprocess.run([self.args.isql, "-q", "-m", "-i", str(script)], env=self.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, timeout=540)
+        return run.returncode, run.stdout
+
+    def create(self, name):
+        return f"CREATE DATABASE '{self.work / (name + '.fdb')}' USER 'SYSDBA';\n".encode()
+
+
+def words(output):
+    """The output as lines of blank-separated words: column widths may differ."""
+    return [" ".join(l.split()) for l in output.decode("utf-8", "backslashreplace").split("\n")
+            if l.strip()]
+
+
+def run_diff(engine, queries):
+    body = b"SET HEADING OFF;\n" + Path(queries).read_bytes()
+    outputs = {}
+    for name, options in (("legacy", ()), ("udr", ("--udr",))):
+        rc, out = engine.isql(engine.create(name) + engine.ddl(*options) + body, name)
+        outputs[name] = words(out)
+        print(f"{name}: isql exit {rc}, {len(outputs[name])} lines")
+    legacy, udr = outputs["legacy"], outputs["udr"]
+    failures = 0
+    for n, line in enumerate(legacy):
+        if "Statement failed" in line or "error" in line.lower():
+            print(f"FAIL: legacy run reports an error: {line}")
+            failures += 1
+    if legacy != udr:
+        failures += 1
+        print("FAIL: the outputs differ (legacy <, udr >):")
+        shown = 0
+        for n in range(max(len(legacy), len(udr))):
+            a = legacy[n] if n < len(legacy) else "(none)"
+            b = udr[n] if n < len(udr) else "(none)"
+            if a != b and shown < 40:
+                print(f"  < {a}\n  > {b}")
+                shown += 1
+    labels = {l.split()[0] for l in legacy if l.split()}
+    print(f"{Path(queries).name}: {len(legacy)} lines, {len(labels)} labels, "
+          f"{'same' if failures == 0 else 'DIFFERENT'}")
+    return failures
+
+
+def null_cases(ddl):
+    """One case per argument of every routine of the script: NULL there, sample
+    values elsewhere, a NULL result."""
+    cases = []
+    text = ddl.decode()
+    for m in re.finditer(r"^CREATE FUNCTION (\"?\w+\"?)(?: \((.*)\))?\n", text, re.M):
+        name, params = m.group(1), m.group(2)
+        if name.strip('"') in OWN_NULL_RULE or not params:
+            continue
+        types = [p.split(" ", 1)[1] for p in params.split(", ")]
+        for i in range(len(types)):
+            values = ["NULL" if j == i else SAMPLE.get(t, "'x'") for j, t in enumerate(types)]
+            case = run_cases.Case(0, f"SELECT IIF({name}({', '.join(values)}) IS NULL, "
+                                     f"'null', 'value') FROM RDB$DATABASE".encode())
+            case.rows = [b"null"]
+            cases.append(case)
+    return cases
+
+
+def script_of(engine, name, ddl, parts):
+    """The database, its declarations, and the cases of each part, a part
+    being (text to run before its cases, cases)."""
+    out = [engine.create(name), ddl, b"SET HEADING OFF;", b"SET TERM ^ ;"]
+    index = 0
+    for before, cases in parts:
+        if before:
+            out += [b"SET TERM ; ^", before, b"SET TERM ^ ;"]
+        for case in cases:
+            out.append(f"SELECT '{run_cases.MARK} {index}' FROM RDB$DATABASE^".encode())
+            out.append(case.sql + b"^")
+            index += 1
+    out.append(f"SELECT '{run_cases.MARK} end' FROM RDB$DATABASE^".encode())
+    out.append(b"SET TERM ; ^")
+    return b"\n".join(out) + b"\n"
+
+
+def check(cases, output, where):
+    sections = run_cases.split_output(output)
+    failures = 0
+    preamble = [l for l in sections.get("preamble", []) if l.strip()]
+    if preamble:
+        failures += 1
+        print("FAIL: set-up or declarations printed:")
+        for l in preamble[:40]:
+            print("   ", run_cases.show(l))
+    for i, case in enumerate(cases):
+        got = [l.strip() for l in sections.get(str(i), [b"(no section)"]) if l.strip()]
+        if case.error is not None:
+            message = b"\n".join(got)
+            ok = b"Statement failed" in message and case.error in message
+            expected = b"error containing: " + case.error
+        else:
+            ok = got == case.rows
+            expected = b"\n".join(case.rows) if case.rows else b"(no output)"
+        if not ok:
+            failures += 1
+            print(f"FAIL {where}:{case.line}\n  query:    {run_cases.show(case.sql)}")
+            print("  expected: " + run_cases.show(expected))
+            print("  actual:   " + run_cases.show(b"\n".join(got) if got else b"(no output)"))
+    if "end" not in sections:
+        failures += 1
+        print("FAIL: isql did not reach the end of the script")
+    print(f"{Path(where).name}: {len(cases) - min(failures, len(cases))} passed, "
+          f"{failures} failed")
+    return failures
+
+
+def run_case_file(engine, path):
+    _, cases = run_cases.parse_cases(path)
+    ddl = engine.ddl("--udr")
+    generated = null_cases(ddl)
+    print(f"{len(generated)} generated NULL cases, {len(cases)} from {Path(path).name}")
+    every = generated + cases
+    _, out = engine.isql(script_of(engine, "cases", ddl, [(b"", every)]), "cases")
+    return check(every, out, path)
+
+
+def run_alter(engine, path):
+    text = Path(path).read_bytes()
+    before, marker, after = text.partition(b"\n%alter\n")
+    if not marker:
+        sys.exit(f"{path}: no line '%alter'")
+    parts = []
+    for n, chunk in enumerate((before, after)):
+        chunk_file = engine.work / f"part{n}.cases"
+        chunk_file.write_bytes(chunk if n == 0 else b"\n" * before.count(b"\n") + b"\n\n" + chunk)
+        parts.append(run_cases.parse_cases(chunk_file)[1])
+    # A new attachment after the script: one that ran the procedure before
+    # may keep its compiled form, which still calls the legacy functions.
+    alter = engine.ddl("--udr", "--alter") + \
+        f"CONNECT '{engine.work / 'alter.fdb'}' USER 'SYSDBA';\n".encode()
+    _, out = engine.isql(script_of(engine, "alter", engine.ddl(),
+                                   [(b"", parts[0]), (alter, parts[1])]), "alter")
+    return check(parts[0] + parts[1], out, path)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--module", required=True, help="zbUdf.so")
+    parser.add_argument("--udr-module", required=True, help="libzbUdr.so")
+    parser.add_argument("--ddl-tool", required=True)
+    parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
+    parser.add_argument("--keep", action="store_true", help="keep the work directory")
+    parser.add_argument("mode", choices=["diff", "cases", "alter"])
+    parser.add_argument("file")
+    args = parser.parse_args()
+
+    work = Path(tempfile.mkdtemp(prefix="zbudr-engine-"))
+    try:
+        engine = Engine(args, work)
+        run = {"diff": run_diff, "cases": run_case_file, "alter": run_alter}[args.mode]
+        return 1 if run(engine, args.file) else 0
+    finally:
+        if args.keep:
+            print(f"work directory kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
