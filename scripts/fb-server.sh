@@ -99,9 +99,9 @@ write_root() {
   mkdir -p "$root/intl"
 
   # The packaged file with its active UdfAccess line replaced, as an
-  # administrator edits it; then what makes this server private.
-  # The engine takes the first active line of a setting, so the settings
-  # appended below lose their packaged lines.
+  # administrator edits it (or ZBUDF_FB_BASE_CONF as it is); then what makes
+  # this server private. The engine takes the first active line of a
+  # setting, so the settings appended below lose their earlier lines.
   local base=${ZBUDF_FB_BASE_CONF:-} line="UdfAccess = Restrict $udf_dir"
   if [ -n "$base" ]; then
     [ -r "$base" ] || die "cannot read $base"
