@@ -8,6 +8,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev libboost-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libib-util
   firebird3.0-server iproute2
+  clang libclang-rt-14-dev
+  debootstrap
 )
 missing=()
 for p in "${packages[@]}"; do

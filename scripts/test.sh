@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests, the
-# export and tool checks and the SQL cases in the embedded Firebird engine,
-# then all of them again in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# export and tool checks, the SQL cases in the embedded Firebird engine and
+# a private server under load, then all but the last again in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets for
+# a fixed number of runs, and the threads test under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2> /dev/null || echo 2)
@@ -24,3 +25,13 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZBUDF_SANITIZE=ON -DZBUD
 cmake --build build-sanitize -j "$jobs"
 echo "== sanitizer tests"
 (cd build-sanitize && ctest -j "$jobs" --output-on-failure --timeout 900)
+
+echo "== fuzzing"
+bash scripts/fuzz.sh
+
+echo "== thread sanitizer build"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBUDF_THREAD_SANITIZE=ON -DZBUDF_WERROR=ON \
+      -DZBUDF_BENCH=OFF -DZBUDF_ENGINE_TESTS=OFF > /dev/null
+cmake --build build-tsan -j "$jobs" --target zbudf_thread_tests
+echo "== thread sanitizer test"
+build-tsan/tests/zbudf_thread_tests

@@ -120,7 +120,6 @@ public:
     Routine(Status* status, ::Firebird::IExternalContext*, ::Firebird::IRoutineMetadata* metadata)
     {
         try {
-            if constexpr (R::nulls == Nulls::any_gives_null) read_null_offsets(status, metadata);
             if constexpr (text_result) {
                 if (auto n = declared_text_length(status, metadata)) declared_ = *n;
             }
@@ -136,12 +135,7 @@ public:
             out.resultNull = FB_TRUE;
             In* in = static_cast<In*>(in_message);
             if constexpr (R::nulls == Nulls::any_gives_null) {
-                const auto* bytes = static_cast<const unsigned char*>(in_message);
-                for (unsigned i = 0; i < null_count_; ++i) {
-                    ISC_SHORT flag;
-                    std::memcpy(&flag, bytes + null_offsets_[i], sizeof flag);
-                    if (flag) return;
-                }
+                if (R::any_null(in)) return;
             }
             if constexpr (text_result) {
                 // The text the routine answers with lives here until it is
@@ -176,22 +170,6 @@ private:
         out.resultNull = FB_FALSE;
     }
 
-    void read_null_offsets(Status* status, ::Firebird::IRoutineMetadata* metadata)
-    {
-        ::Firebird::IMessageMetadata* m = metadata->getInputMetadata(status);
-        if (m == nullptr) return;
-        const unsigned count = m->getCount(status);
-        if (count > null_offsets_.size()) {
-            set_internal_error(status, R::name, "more arguments than the routine takes");
-        } else {
-            for (unsigned i = 0; i < count; ++i) null_offsets_[i] = m->getNullOffset(status, i);
-            if (!(status->getState() & ::Firebird::IStatus::STATE_ERRORS)) null_count_ = count;
-        }
-        m->release();
-    }
-
-    std::array<unsigned, 4> null_offsets_{};
-    unsigned null_count_ = 0;
     unsigned declared_ = longest_result;
 };
 

@@ -15,6 +15,20 @@ using zbudr::Text;
 using zbudr::text_at;
 using zbudr::TextArg;
 
+// any_null(in) tells whether any argument of the message is NULL, read from
+// the null flags of the routine's own message struct: the engine converts
+// the caller's values into that message, whose layout is fixed here, while
+// the declared parameters' layout depends on their character set and
+// length.
+#define ZBUDR_NULL_FLAG(r, data, i, field) \
+    || in->BOOST_PP_CAT(BOOST_PP_TUPLE_ELEM(2, 1, field), Null) != 0
+#define ZBUDR_ANY_NULL(in_fields) \
+    static bool any_null(const In* in) \
+    { \
+        return false BOOST_PP_SEQ_FOR_EACH_I(ZBUDR_NULL_FLAG, _, \
+                                             BOOST_PP_CAT(FB__MESSAGE_X in_fields, 0)); \
+    }
+
 // A routine named `entry`, of the NULL rule `rule`, whose input fields are
 // `in_fields` and whose result is of `out_type`; the body that follows is its
 // run function.
@@ -25,6 +39,7 @@ using zbudr::TextArg;
         FB_UDR_MESSAGE(InMessage, in_fields); \
         FB_UDR_MESSAGE(OutMessage, (out_type, result)); \
         using In = InMessage::Type; \
+        ZBUDR_ANY_NULL(in_fields) \
         static auto run
 
 // The same for a routine without arguments.
@@ -35,6 +50,7 @@ using zbudr::TextArg;
         using InMessage = zbudr::NoInput; \
         FB_UDR_MESSAGE(OutMessage, (out_type, result)); \
         using In = InMessage::Type; \
+        static bool any_null(const In*) { return false; } \
         static auto run
 
 #define ZBUDR_END(Struct) \

@@ -67,7 +67,10 @@ class Engine:
         return run.returncode, run.stdout
 
     def create(self, name):
-        return f"CREATE DATABASE '{self.work / (name + '.fdb')}' USER 'SYSDBA';\n".encode()
+        # In a multi-byte default set the declared parameters' layout differs
+        # from the routines' own messages, which a routine must not mix up.
+        charset = f" DEFAULT CHARACTER SET {self.args.charset}" if self.args.charset else ""
+        return f"CREATE DATABASE '{self.work / (name + '.fdb')}' USER 'SYSDBA'{charset};\n".encode()
 
 
 def words(output):
@@ -208,6 +211,7 @@ def main():
     parser.add_argument("--ddl-tool", required=True)
     parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
+    parser.add_argument("--charset", help="default character set of the databases")
     parser.add_argument("mode", choices=["diff", "cases", "alter"])
     parser.add_argument("file")
     args = parser.parse_args()

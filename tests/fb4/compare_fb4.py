@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Runs the same SQL in Firebird 3 and in Firebird 4 and compares the output.
+
+Firebird 3 is this machine's own embedded engine in a private root
+(scripts/embedded-root.sh); Firebird 4 runs in the Debian 13 root of
+scripts/fb4-root.sh. For each declaration script given, each engine gets a
+fresh database declared from that script, then the query files, all in one
+isql-fb session; the two outputs must be equal line for line (trailing
+blanks aside), and neither may print anything while the database is created
+and declared.
+
+  compare_fb4.py --udf build/zbUdf.so --ddl build/zbUdf.sql \
+                 [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N] QUERIES.sql...
+
+Each output must hold exactly N failed statements (default 0), so that two
+engines that fail alike do not pass as agreeing.
+
+Exits 77 (skipped) when not run as root, which the chroot needs.
+"""
+
+import argparse
+import difflib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SCRIPTS = HERE.parent.parent / "scripts"
+MARK = "@@zbudf-fb4-queries"
+
+
+def script_text(db, ddl, queries):
+    parts = [f"CREATE DATABASE '{db}' USER 'SYSDBA';".encode(), ddl, b"COMMIT;",
+             b"SET HEADING OFF;", f"SELECT '{MARK}' FROM RDB$DATABASE;".encode(),
+             b"SET HEADING ON;"]
+    parts += queries
+    return b"\n".join(parts) + b"\n"
+
+
+def split_at_mark(output, script):
+    # Error messages name the script's path, which differs between the runs.
+    output = output.replace(str(script).encode(), b"SCRIPT")
+    lines = [l.rstrip() for l in output.replace(b"\r", b"").split(b"\n")]
+    # The rule under a column header is layout, not an answer: Firebird 3's
+    # isql stops it at 79 characters, Firebird 4's draws the full width.
+    lines = [l for l in lines if not (l.strip() and set(l) <= {ord("="), ord(" ")})]
+    for i, line in enumerate(lines):
+        if line.strip() == MARK.encode():
+            return [l for l in lines[:i] if l.strip()], lines[i + 1:]
+    return None, lines
+
+
+def run_fb3(work, udf, udr, script):
+    udf_dir = work / "fb3-udf"
+    udf_dir.mkdir()
+    shutil.copy(udf, udf_dir / "zbUdf.so")
+    root_args = ["bash", str(SCRIPTS / "embedded-root.sh"), str(work / "fb3-root"), str(udf_dir)]
+    if udr:
+        udr_dir = work / "fb3-udr"
+        udr_dir.mkdir()
+        shutil.copy(udr, udr_dir / "libzbUdr.so")
+        root_args.append(str(udr_dir))
+    subprocess.run(root_args, check=True)
+    env = dict(os.environ, FIREBIRD=str(work / "fb3-root"), FIREBIRD_LOCK=str(work / "fb3-lock"),
+               FIREBIRD_TMP=str(work))
+    env.pop("ISC_USER", None)
+    env.pop("ISC_PASSWORD", None)
+    path = work / "fb3.sql"
+    path.write_bytes(script_text(work / "fb3.fdb", *script))
+    output = subprocess.run(["isql-fb", "-q", "-m", "-i", str(path)], env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=300).stdout
+    return output, path
+
+
+def run_fb4(root, udf, udr, script):
+    inside = Path(tempfile.mkdtemp(prefix="zbudf-fb4-", dir=root / "tmp"))
+    try:
+        rel = Path("/tmp") / inside.name
+        (inside / "fb4.sql").write_bytes(script_text(rel / "fb4.fdb", *script))
+        command = ["bash", str(SCRIPTS / "fb4-root.sh"), "exec", "--udf", str(udf)]
+        if udr:
+            command += ["--udr", str(udr)]
+        command += ["--", "isql-fb", "-q", "-m", "-i", str(rel / "fb4.sql")]
+        output = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=600).stdout
+        return output, rel / "fb4.sql"
+    finally:
+        shutil.rmtree(inside, ignore_errors=True)
+
+
+def show(lines):
+    return [l.decode("utf-8", "backslashreplace") for l in lines]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--udf", required=True, help="the legacy module, zbUdf.so")
+    parser.add_argument("--udr", help="the external-routine module, libzbUdr.so")
+    parser.add_argument("--ddl", action="append", required=True,
+                        help="a declaration script; each gets its own pair of databases")
+    parser.add_argument("--failed", type=int, default=0,
+                        help="number of statements of the queries that fail by design")
+    parser.add_argument("--show", action="store_true", help="print Firebird 3's output")
+    parser.add_argument("queries", nargs="+")
+    args = parser.parse_args()
+
+    if os.geteuid() != 0:
+        print("SKIP: the Firebird 4 root needs root (chroot, mount)")
+        return 77
+
+    # Builds the root on first use (about half a minute), reuses it later.
+    root = Path(subprocess.run(["bash", str(SCRIPTS / "fb4-root.sh"), "ensure"], check=True,
+                               stdout=subprocess.PIPE, text=True).stdout.strip())
+    queries = [Path(q).read_bytes() for q in args.queries]
+    failures = 0
+    for ddl_path in args.ddl:
+        ddl = Path(ddl_path).read_bytes()
+        name = Path(ddl_path).name
+        udr = args.udr if b"ENGINE UDR" in ddl.upper() else None
+        if b"ENGINE UDR" in ddl.upper() and not udr:
+            print(f"FAIL {name}: declares external routines, but no --udr module given")
+            failures += 1
+            continue
+        work = Path(tempfile.mkdtemp(prefix="zbudf-fb3-"))
+        try:
+            fb3 = run_fb3(work, args.udf, udr, (ddl, queries))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        fb4 = run_fb4(root, args.udf, udr, (ddl, queries))
+        outputs = {}
+        for engine, (output, script) in (("Firebird 3", fb3), ("Firebird 4", fb4)):
+            preamble, rest = split_at_mark(output, script)
+            if preamble is None:
+                print(f"FAIL {name}: {engine} did not reach the queries:")
+                for line in show(rest[:40]):
+                    print("   ", line)
+                failures += 1
+            elif preamble:
+                print(f"FAIL {name}: {engine} printed while declaring:")
+                for line in show(preamble[:40]):
+                    print("   ", line)
+                failures += 1
+            outputs[engine] = rest
+            # Two engines failing alike (a module not loaded, a routine not
+            # found) would agree: count the failures the queries mean to make.
+            failed = sum(1 for l in rest if l.startswith(b"Statement failed"))
+            if failed != args.failed:
+                print(f"FAIL {name}: {failed} statements failed in {engine}, {args.failed} expected")
+                for line in show([l for l in rest if l.startswith(b"Statement failed") or l.startswith(b"-")][:20]):
+                    print("   ", line)
+                failures += 1
+        a, b = outputs["Firebird 3"], outputs["Firebird 4"]
+        rows = sum(1 for l in a if l.strip())
+        if a != b:
+            print(f"FAIL {name}: Firebird 4 answers differ from Firebird 3:")
+            diff = difflib.unified_diff(show(a), show(b), "Firebird 3", "Firebird 4", lineterm="", n=1)
+            for line in list(diff)[:80]:
+                print("   ", line)
+            failures += 1
+        elif rows == 0:
+            print(f"FAIL {name}: the queries printed nothing")
+            failures += 1
+        else:
+            print(f"{name}: Firebird 3 and Firebird 4 agree on {rows} output lines")
+        if args.show:
+            print("\n".join(show(a)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
