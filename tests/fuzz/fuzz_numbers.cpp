@@ -133,7 +133,14 @@ void str_to_num(Args& a)
 {
     Text t(a.text(18), 18, a.flag());
     const double r = ZB_str_to_num(t.get());
-    check(same(r, std::strtod(t.original().c_str(), nullptr)), "STR_TO_NUM", t.original());
+    // What strtod reads, except that a NaN or an infinity read from a word
+    // ("nan", "inf...") is 0, as for a text without a number; an infinity
+    // from a real overflow ("1e999") stays.
+    errno = 0;
+    double expected = std::strtod(t.original().c_str(), nullptr);
+    const bool overflow = errno == ERANGE;
+    if (std::isnan(expected) || (std::isinf(expected) && !overflow)) expected = 0.0;
+    check(same(r, expected), "STR_TO_NUM", t.original());
     check(std::string_view(t.get()) == t.original(), "STR_TO_NUM changed its argument");
 }
 
