@@ -8,9 +8,11 @@ an external routine (UDR) when the build has that module, and the nearest
 Firebird built-in where there is one. The bare row loop (SELECT COUNT(*)
 over the same rows, timed before and after in the same session, the faster
 of the two) is subtracted, so each figure is the cost of one call. Each
-legacy figure is also given as a ratio to a do-nothing legacy UDF declared
-for the run (entry point ZB_rand, which does no work): the floor of the
-legacy calling mechanism.
+legacy and UDR figure is also given as a ratio to a do-nothing legacy UDF
+declared for the run (entry point ZB_rand, which does no work), the floor of
+the legacy calling mechanism, timed in turn with that function's legacy
+query in the same isql session, so that the machine's drift over the run
+does not enter the ratio.
 
 Figures only: nothing here asserts a time.
 """
@@ -146,17 +148,28 @@ class Engine:
             sys.exit("isql failed:\n" + result.stdout.decode("utf-8", "replace")[-3000:])
         return result.stdout
 
-    def per_call(self, db, expression, rows, repeat):
-        """Seconds per row of COUNT(expression) beyond the bare row loop."""
+    def per_call(self, db, expression, rows, repeat, beside=None):
+        """Seconds per row of COUNT(expression) beyond the bare row loop, and
+        the bare loop's per row. With `beside`, that expression is timed in
+        turn with the first in the same session, and its seconds per row
+        come third: a ratio of the two is then free of the machine's drift
+        between one function and the next."""
         bare = "SELECT COUNT(*) FROM bench;"
-        timed = f"SELECT COUNT({expression}) FROM bench;"
-        script = "SET STATS ON;\n" + bare + "\n" + "\n".join([bare, timed] * repeat) + "\n" + bare + "\n"
+        timed = [f"SELECT COUNT({expression}) FROM bench;"]
+        if beside:
+            timed.append(f"SELECT COUNT({beside}) FROM bench;")
+        step = 1 + len(timed)
+        script = ("SET STATS ON;\n" + bare + "\n" + "\n".join([bare, *timed] * repeat) + "\n" +
+                  bare + "\n")
         times = [float(t) for t in ELAPSED.findall(self.run(script, db))]
-        if len(times) != 2 * repeat + 2:
-            sys.exit(f"expected {2 * repeat + 2} timings from isql, got {len(times)}")
-        loop = min(times[1::2])  # the bare loops after the warm-up
-        call = min(times[2::2])
-        return (call - loop) / rows, loop / rows
+        if len(times) != step * repeat + 2:
+            sys.exit(f"expected {step * repeat + 2} timings from isql, got {len(times)}")
+        body = times[1:-1]
+        loop = min(min(body[0::step]), times[-1])  # the bare loops after the warm-up
+        call = min(body[1::step])
+        if not beside:
+            return (call - loop) / rows, loop / rows
+        return (call - loop) / rows, loop / rows, (min(body[2::step]) - loop) / rows
 
 
 def declared_names(script):
@@ -260,15 +273,17 @@ def main():
 
         results = []
         for number, (name, expression, builtin) in enumerate(selected, 1):
-            legacy, _ = engine.per_call(databases["legacy"], expression, args.rows, args.repeat)
+            legacy, _, nop = engine.per_call(databases["legacy"], expression, args.rows,
+                                             args.repeat, beside=NOP)
             udr = None
             if udr_ddl is not None:
                 udr, _ = engine.per_call(databases["udr"], expression, args.rows, args.repeat)
             native = None
             if builtin:
                 native, _ = engine.per_call(databases["builtin"], builtin, args.rows, args.repeat)
-            results.append((name, legacy, udr, builtin, native))
-            line = f"[{number:2}/{len(selected)}] {name:<16} legacy {fmt_us(legacy)} µs"
+            results.append((name, legacy, nop, udr, builtin, native))
+            line = (f"[{number:2}/{len(selected)}] {name:<16} legacy {fmt_us(legacy)} µs "
+                    f"(do-nothing beside it {fmt_us(nop)} µs)")
             if udr is not None:
                 line += f", UDR {fmt_us(udr)} µs"
             if builtin:
@@ -276,14 +291,14 @@ def main():
             print(line, flush=True)
 
         nop_after, _ = engine.per_call(databases["legacy"], NOP, args.rows, args.repeat)
-        floor = min(nop_before, nop_after)
         print(f"do-nothing legacy UDF again: {fmt_us(nop_after)} µs per call")
         print()
         print(f"{args.rows:,} rows, {time.strftime('%Y-%m-%d')}, {machine()}; "
               f"Firebird {firebird_version(engine, databases['legacy'])} embedded.")
         print(f"µs per call, the bare row loop ({fmt_us(loop)} µs per row) subtracted; "
-              f"ratios to the do-nothing legacy UDF ({fmt_us(floor)} µs, the faster of the "
-              f"runs before and after).")
+              f"ratios to the do-nothing legacy UDF timed in turn with each function in the "
+              f"same session (on its own: {fmt_us(nop_before)} µs before the functions, "
+              f"{fmt_us(nop_after)} µs after).")
         print()
         header = "| function | legacy UDF µs | × do-nothing |"
         rule = "|---|---:|---:|"
@@ -294,11 +309,13 @@ def main():
         rule += "---|---:|"
         print(header)
         print(rule)
-        ratio = (lambda v: f"{v / floor:.2f}") if floor > 0 else (lambda v: "n/a")
-        for name, legacy, udr, builtin, native in results:
-            row = f"| {name} | {fmt_us(legacy)} | {ratio(legacy)} |"
+        def ratio(v, to):
+            return f"{v / to:.2f}" if to > 0 else "n/a"
+
+        for name, legacy, nop, udr, builtin, native in results:
+            row = f"| {name} | {fmt_us(legacy)} | {ratio(legacy, nop)} |"
             if udr_ddl is not None:
-                row += f" {fmt_us(udr)} | {ratio(udr)} |"
+                row += f" {fmt_us(udr)} | {ratio(udr, nop)} |"
             row += f" {'`' + builtin + '`' if builtin else '—'} | {fmt_us(native) if builtin else '—'} |"
             print(row)
         print()

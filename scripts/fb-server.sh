@@ -23,7 +23,9 @@
 # ISC_PASSWORD=$(cat STATE_DIR/sysdba.password) in their environment.
 #
 # ZBUDF_FB_START_TIMEOUT (seconds, default 60) bounds the wait for readiness;
-# ZBUDF_FB_PORT is the port tried first (taken or not; default a free one).
+# ZBUDF_FB_PORT is the port tried first (taken or not; default a free one);
+# ZBUDF_FB_BASE_CONF names a firebird.conf, edited as an administrator edits
+# the packaged one, to use instead of it: its UdfAccess line is kept.
 set -euo pipefail
 
 usage() {
@@ -97,16 +99,22 @@ write_root() {
   mkdir -p "$root/intl"
 
   # The packaged file with its active UdfAccess line replaced, as an
-  # administrator edits it; then what makes this server private.
-  # The engine takes the first active line of a setting, so the settings
-  # appended below lose their packaged lines.
-  awk -v line="UdfAccess = Restrict $udf_dir" '
-    /^[[:space:]]*UdfAccess[[:space:]]*=/ { if (!done) print line; done = 1; next }
+  # administrator edits it (or ZBUDF_FB_BASE_CONF as it is); then what makes
+  # this server private. The engine takes the first active line of a
+  # setting, so the settings appended below lose their earlier lines.
+  local base=${ZBUDF_FB_BASE_CONF:-} line="UdfAccess = Restrict $udf_dir"
+  if [ -n "$base" ]; then
+    [ -r "$base" ] || die "cannot read $base"
+    line=''  # the given file's own UdfAccess line stays
+  else
+    base=$conf_dir/firebird.conf
+  fi
+  awk -v line="$line" '
+    /^[[:space:]]*UdfAccess[[:space:]]*=/ { if (line == "") print; else if (!done) print line; done = 1; next }
     /^[[:space:]]*(ServerMode|RemoteBindAddress|RemoteServicePort|SecurityDatabase)[[:space:]]*=/ { next }
     { print }
     END { if (!done) exit 1 }
-  ' "$conf_dir/firebird.conf" > "$root/firebird.conf" ||
-    die "no UdfAccess line in $conf_dir/firebird.conf"
+  ' "$base" > "$root/firebird.conf" || die "no UdfAccess line in $base"
   cat >> "$root/firebird.conf" << EOF
 
 # Private test server (scripts/fb-server.sh)

@@ -12,7 +12,9 @@ Case file format:
   %connection NAME            connection charset other than the database's set
   %declare NAME               declare from `zbudf-ddl --charset NAME` (text in
                               that character set); `%declare plain`, the
-                              default, declares from the plain script
+                              default, declares from the plain script;
+                              `%declare udr` and `%declare udr:NAME` the
+                              same as external routines (--udr-module)
   %include FILE [CODEC]       the lines of FILE (beside this one) in place,
                               converted from UTF-8 to the Python codec CODEC
                               when one is given (cp1251, latin-1, ...)
@@ -171,6 +173,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--module", required=True)
     parser.add_argument("--ddl-tool", required=True)
+    parser.add_argument("--udr-module", help="libzbUdr.so, for files that %%declare udr")
     parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
     parser.add_argument("cases")
@@ -188,10 +191,22 @@ def main():
         udf.mkdir()
         shutil.copy(args.module, udf / "zbUdf.so")
         root = work / "root"
-        subprocess.run(["bash", str(EMBEDDED_ROOT), str(root), str(udf)], check=True)
+        root_command = ["bash", str(EMBEDDED_ROOT), str(root), str(udf)]
         ddl_command = [args.ddl_tool, str(udf / "zbUdf.so")]
-        if settings.declare:
-            ddl_command[1:1] = ["--charset", settings.declare]
+        declare = settings.declare
+        if declare and declare.lower().split(":")[0] == "udr":
+            # The external routines: the module in a udr folder of the root.
+            if not args.udr_module:
+                sys.exit(f"{args.cases}: %declare udr needs --udr-module")
+            udr = work / "udr"
+            udr.mkdir()
+            shutil.copy(args.udr_module, udr / "libzbUdr.so")
+            root_command.append(str(udr))
+            ddl_command[1:1] = ["--udr"]
+            declare = declare.partition(":")[2] or None
+        if declare:
+            ddl_command[1:1] = ["--charset", declare]
+        subprocess.run(root_command, check=True)
         ddl = subprocess.run(ddl_command, check=True,
                              stdout=subprocess.PIPE).stdout
         script = work / "cases.sql"

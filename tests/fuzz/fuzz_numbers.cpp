@@ -153,12 +153,14 @@ void str_to_num(Args& a)
 {
     Text t(a.text(18), 18, a.flag());
     const double r = ZB_str_to_num(t.get());
-    // strtod's number; a word it reads as NaN or infinity ("nan", "inf") is
-    // no number and gives 0, while a real overflow keeps its infinity.
+    // What strtod reads, except that a NaN or an infinity read from a word
+    // ("nan", "inf...") is 0, as for a text without a number; an infinity
+    // from a real overflow ("1e999") stays.
     errno = 0;
-    double want = std::strtod(t.original().c_str(), nullptr);
-    if (std::isnan(want) || (std::isinf(want) && errno != ERANGE)) want = 0.0;
-    check(same_bits(r, want), "STR_TO_NUM", t.original());
+    double expected = std::strtod(t.original().c_str(), nullptr);
+    const bool overflow = errno == ERANGE;
+    if (std::isnan(expected) || (std::isinf(expected) && !overflow)) expected = 0.0;
+    check(same(r, expected), "STR_TO_NUM", t.original());
     check(std::string_view(t.get()) == t.original(), "STR_TO_NUM changed its argument");
 }
 
