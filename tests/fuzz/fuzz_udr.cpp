@@ -5,9 +5,10 @@
 // libfbclient. For each call the engine's steps are taken: builders filled
 // with the declared parameters (text in some declared character set), the
 // factory's setup to lay out its own messages, newItem with routine metadata
-// whose result is a VARCHAR(n) of a fuzzed n (or CHAR(n), or n characters of
-// UTF8, or the catalogue's own length), and execute on an in-message laid
-// out by the built metadata, in heap blocks of exactly the messages' sizes.
+// whose result is a VARCHAR(n) of a fuzzed n (or CHAR(n), or n characters
+// of UTF8 or UNICODE_FSS, or the catalogue's own length), and execute on an
+// in-message laid out by the built metadata, in heap blocks of exactly the
+// messages' sizes.
 //
 // What is fuzzed: every NULL flag, every value, VARCHAR lengths from 0 to the
 // declared size and beyond it (the routine reads at most the declared size),
