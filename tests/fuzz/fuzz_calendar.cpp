@@ -3,14 +3,19 @@
 // the period bounds by letter, by code and by value). Within the calendar
 // (0001-01-01 .. 9999-12-31) a date's fields encode back to its day, its
 // text reads back as it, consecutive days have consecutive weekdays, and
-// every period contains its date.
+// every period contains its date. Everywhere the date texts equal their
+// plain snprintf builds (tests/reference) to the byte.
 #include "fuzz_support.h"
+#include "reference_dates.h"
 #include "zbudf.h"
 
 namespace {
 
 using zbfuzz::Args;
 using zbfuzz::check;
+using zbfuzz::Nullable;
+using zbfuzz::NullableText;
+using zbfuzz::same_bits;
 using zbfuzz::show;
 using zbfuzz::take_result;
 using zbfuzz::Text;
@@ -46,6 +51,11 @@ void fields(Args& a)
     const std::string text = take_result(ZB_date_to_str(&s), "DATE_TO_STR", 11);
     const std::string long_text = take_result(ZB_datetime_to_str(&s), "DATETIME_TO_STR", 35);
     const std::string d = show(s) + " " + date_text(f);
+    char reference[zbfuzz::result_size];
+    check(text == std::string_view(reference, zbref::write_date(s, reference)), "DATE_TO_STR differs from the reference",
+          d + " " + text);
+    check(long_text == std::string_view(reference, zbref::write_datetime(s, reference)),
+          "date-time text differs from the reference", d + " " + long_text);
     check(f.day >= 0 && f.day <= 31 && f.month >= 0 && f.month <= 12 && f.year >= 0 && f.year <= 65535,
           "fields out of range", d);
     check(f.weekday >= 0 && f.weekday <= 7, "DAY_OF_WEEK out of range", d);
@@ -184,18 +194,55 @@ void str_to_date(Args& a)
           t.original());
 }
 
+// Null addresses for any argument: every entry point answers as for the
+// zero value (0, 0.0, the empty text).
+void null_arguments(Args& a)
+{
+    const unsigned m = a.null_mask();
+    const auto is_null = [m](unsigned i) { return ((m >> i) & 1u) != 0; };
+    const Nullable<std::int32_t> p{a.integer(), is_null(0)};
+    const Nullable<std::int32_t> q{a.flag() ? a.integer() : a.byte() % 14, is_null(1)};
+    const Nullable<std::int32_t> r{a.flag() ? a.integer() : a.byte() % 33, is_null(2)};
+    const Nullable<double> s{a.real(), is_null(0)};
+    std::string letter = a.text(1);
+    if (a.flag()) letter = std::string(1, letters[a.byte() % std::size(letters)]);
+    NullableText l(letter, 1, a.flag(), is_null(1));
+    NullableText date(a.text(12), 12, a.flag(), is_null(0));
+    const std::string d = show(s.value) + " " + std::to_string(p.value) + " mask " + std::to_string(m & 7u);
+    const auto same_text = [&](char* r_null, char* r_zero, const char* what) {
+        check(take_result(r_null, what) == take_result(r_zero, what), what, "null differs from the zero value: " + d);
+    };
+    check(same_bits(ZB_encode_date(p.null(), q.null(), r.null()), ZB_encode_date(p.zeroed(), q.zeroed(), r.zeroed())),
+          "ENCODE_DATE with a null", d);
+    check(same_bits(ZB_encode_time(p.null(), q.null(), r.null()), ZB_encode_time(p.zeroed(), q.zeroed(), r.zeroed())),
+          "ENCODE_TIME with a null", d);
+    check(ZB_day(s.null()) == ZB_day(s.zeroed()) && ZB_month(s.null()) == ZB_month(s.zeroed()) &&
+              ZB_year(s.null()) == ZB_year(s.zeroed()) && ZB_day_of_week(s.null()) == ZB_day_of_week(s.zeroed()),
+          "fields of a null date", d);
+    same_text(ZB_date_to_str(s.null()), ZB_date_to_str(s.zeroed()), "DATE_TO_STR of a null");
+    same_text(ZB_datetime_to_str(s.null()), ZB_datetime_to_str(s.zeroed()), "date-time text of a null");
+    check(same_bits(ZB_str_to_date(date.null()), ZB_str_to_date(date.zeroed())), "STR_TO_DATE of a null", d);
+    check(same_bits(ZB_begin_of_period(s.null(), l.null()), ZB_begin_of_period(s.zeroed(), l.zeroed())),
+          "BEGIN_OF_PERIOD with a null", d + " '" + letter + "'");
+    check(same_bits(ZB_end_of_period(s.null(), l.null()), ZB_end_of_period(s.zeroed(), l.zeroed())),
+          "END_OF_PERIOD with a null", d + " '" + letter + "'");
+    check(ZB_rangebegin(p.null(), q.null()) == ZB_rangebegin(p.zeroed(), q.zeroed()), "RANGEBEGIN with a null", d);
+    check(ZB_rangeend(p.null(), q.null()) == ZB_rangeend(p.zeroed(), q.zeroed()), "RANGEEND with a null", d);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Args a(data, size);
     for (int calls = 0; calls < 8 && !a.empty(); ++calls) {
-        switch (a.byte() % 5) {
+        switch (a.byte() % 6) {
         case 0: fields(a); break;
         case 1: encoding(a); break;
         case 2: periods(a); break;
         case 3: ranges(a); break;
-        default: str_to_date(a); break;
+        case 4: str_to_date(a); break;
+        default: null_arguments(a); break;
         }
     }
     return 0;

@@ -8,6 +8,7 @@ namespace {
 
 using zbfuzz::Args;
 using zbfuzz::check;
+using zbfuzz::Nullable;
 using zbfuzz::show;
 
 void bits(Args& a)
@@ -103,18 +104,51 @@ void clock_and_placeholders(Args& a)
           "placeholders");
 }
 
+// Null addresses for any argument: every entry point answers as for the
+// zero value (0, 0.0).
+void null_arguments(Args& a)
+{
+    const unsigned m = a.null_mask();
+    const auto is_null = [m](unsigned i) { return ((m >> i) & 1u) != 0; };
+    const Nullable<std::int32_t> x{a.integer(), is_null(0)};
+    const Nullable<std::int32_t> y{a.integer(), is_null(1)};
+    const std::int32_t code_value = a.flag() ? a.integer() : static_cast<std::int32_t>(a.byte() % 9);
+    const Nullable<std::int32_t> code{code_value, is_null(2)};
+    const Nullable<double> u{a.real(), is_null(1)};
+    const Nullable<double> v{a.real(), is_null(2)};
+    const Nullable<double> f{u.value, is_null(0)};
+    const std::string d = std::to_string(x.value) + " " + std::to_string(y.value) + " mask " + std::to_string(m & 7u);
+    check(ZB_bitand(x.null(), y.null()) == ZB_bitand(x.zeroed(), y.zeroed()), "BIT_AND with a null", d);
+    check(ZB_bitor(x.null(), y.null()) == ZB_bitor(x.zeroed(), y.zeroed()), "BIT_OR with a null", d);
+    check(ZB_bitxor(x.null(), y.null()) == ZB_bitxor(x.zeroed(), y.zeroed()), "BIT_XOR with a null", d);
+    check(ZB_bitnot(x.null()) == ZB_bitnot(x.zeroed()), "BIT_NOT with a null", d);
+    check(ZB_chkbit(x.null(), y.null()) == ZB_chkbit(x.zeroed(), y.zeroed()), "CHKBIT with a null", d);
+    check(ZB_cmpint(x.null(), y.null(), code.null()) == ZB_cmpint(x.zeroed(), y.zeroed(), code.zeroed()),
+          "CMPINT with a null", d);
+    check(ZB_cmpfloat(f.null(), u.null(), code.null()) == ZB_cmpfloat(f.zeroed(), u.zeroed(), code.zeroed()),
+          "CMPFLOAT with a null", d);
+    check(ZB_iifi(x.null(), y.null(), code.null()) == ZB_iifi(x.zeroed(), y.zeroed(), code.zeroed()),
+          "IIFI with a null", d);
+    check(zbfuzz::same_bits(ZB_iiff(x.null(), u.null(), v.null()), ZB_iiff(x.zeroed(), u.zeroed(), v.zeroed())),
+          "IIFF with a null", d);
+    const Nullable<std::uint32_t> index{static_cast<std::uint32_t>(a.byte() % 48), is_null(0)};
+    check(std::strcmp(getudf(index.null()), getudf(index.zeroed())) == 0, "getudf of a null index", d);
+    check(getparam(x.null()) == getparam(x.zeroed()), "getparam of a null number", d);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Args a(data, size);
     for (int calls = 0; calls < 8 && !a.empty(); ++calls) {
-        switch (a.byte() % 16) {
+        switch (a.byte() % 18) {
         case 0: case 1: case 2: case 3: case 4: bits(a); break;
         case 5: case 6: case 7: case 8: case 9: comparisons(a); break;
         case 10: case 11: case 12: choices(a); break;
         case 13: case 14: catalogue(a); break;
-        default: clock_and_placeholders(a); break;
+        case 15: clock_and_placeholders(a); break;
+        default: null_arguments(a); break;
         }
     }
     return 0;

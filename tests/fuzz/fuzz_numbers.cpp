@@ -2,8 +2,11 @@
 // NUM_TO_STR, FORMAT, STR_TO_NUM, FORMATFLOAT). Besides staying inside their
 // buffers, the answers must keep what holds by definition: a rounded value
 // lies within half a unit of the value, a number's text reads back as the
-// number, a remainder keeps a = b * q + r.
+// number, a remainder keeps a = b * q + r; and ROUND, NUM_TO_STR, FORMAT and
+// FORMATFLOAT equal their plain snprintf builds (tests/reference) on every
+// input, to the bit and to the byte.
 #include "fuzz_support.h"
+#include "reference_numbers.h"
 #include "zbudf.h"
 
 #include <cerrno>
@@ -12,9 +15,21 @@ namespace {
 
 using zbfuzz::Args;
 using zbfuzz::check;
+using zbfuzz::Nullable;
+using zbfuzz::NullableText;
+using zbfuzz::same_bits;
 using zbfuzz::show;
 using zbfuzz::take_result;
 using zbfuzz::Text;
+
+// The text the snprintf build writes.
+template <typename Writer>
+std::string reference_text(Writer write)
+{
+    char out[zbfuzz::result_size];
+    const std::size_t n = write(out);
+    return std::string(out, n);
+}
 
 bool same(double x, double y) { return (std::isnan(x) && std::isnan(y)) || x == y; }
 
@@ -31,6 +46,7 @@ void round(Args& a)
     std::int32_t n = a.byte() % 3 == 0 ? a.integer() : static_cast<std::int32_t>(a.byte() % 24) - 4;
     const double r = ZB_round(&x, &n);
     const std::string d = show(x) + " " + std::to_string(n) + " -> " + show(r);
+    check(same_bits(r, zbref::round(x, n)), "ROUND differs from the reference", d);
     if (!std::isfinite(x)) {
         check(same(r, x), "ROUND of a non-finite value", d);
         return;
@@ -97,6 +113,8 @@ void num_to_str(Args& a)
     const double x = a.real();
     const std::string s = take_result(ZB_num_to_str(&x), "NUM_TO_STR", 18);
     const std::string d = show(x) + " -> \"" + s + '"';
+    check(s == reference_text([&](char* out) { return zbref::num_to_str(x, out); }),
+          "NUM_TO_STR differs from the reference", d);
     if (s == asterisks) {
         // Only a number whose whole part does not fit is refused.
         check(!(std::fabs(x) < 1e16), "NUM_TO_STR refused a small number", d);
@@ -120,6 +138,8 @@ void format(Args& a)
     std::int32_t n = a.flag() ? a.integer() : static_cast<std::int32_t>(a.byte() % 24) - 4;
     const std::string s = take_result(ZB_format(&x, &w, &n), "FORMAT");
     const std::string d = show(x) + " " + std::to_string(w) + " " + std::to_string(n) + " -> \"" + s + '"';
+    check(s == reference_text([&](char* out) { return zbref::format(x, w, n, out); }),
+          "FORMAT differs from the reference", d);
     if (s == asterisks || !std::isfinite(x)) return;
     const int decimals = n < 0 ? 6 : n;
     const std::int64_t width = std::int64_t{w} + n + (n != 0 ? 1 : 0);
@@ -150,6 +170,8 @@ void formatfloat(Args& a)
     const double x = a.real();
     const std::string s = take_result(ZB_formatfloat(mask.get(), &x), "FORMATFLOAT");
     check(std::string_view(mask.get()) == mask.original(), "FORMATFLOAT changed its mask");
+    check(s == reference_text([&](char* out) { return zbref::formatfloat(mask.original().c_str(), x, out); }),
+          "FORMATFLOAT differs from the reference", '"' + mask.original() + "\" " + show(x) + " -> " + s);
 
     // A plain mask "0.000" (k decimals, no grouping, no tail) gives the
     // value rounded to k decimals.
@@ -157,9 +179,45 @@ void formatfloat(Args& a)
     const std::string plain = "0." + std::string(static_cast<std::size_t>(k), '0');
     Text m2(plain, 60, a.flag());
     const std::string p = take_result(ZB_formatfloat(m2.get(), &x), "FORMATFLOAT");
+    check(p == reference_text([&](char* out) { return zbref::formatfloat(plain.c_str(), x, out); }),
+          "FORMATFLOAT differs from the reference", plain + " " + show(x) + " -> " + p);
     if (std::isfinite(x) && std::fabs(x) * pow10_of(k) < 1e12)
         check(std::fabs(read_back(p) - x) <= 0.5 / pow10_of(k) + 1e-3 / pow10_of(k),
               "FORMATFLOAT plain mask", plain + " " + show(x) + " -> " + p);
+}
+
+// Null addresses for any argument: every entry point answers as for the
+// zero value (0, 0.0, the empty text).
+void null_arguments(Args& a)
+{
+    const unsigned m = a.null_mask();
+    const auto is_null = [m](unsigned i) { return ((m >> i) & 1u) != 0; };
+    const Nullable<double> x{a.real(), is_null(0)};
+    const Nullable<double> y{a.real(), is_null(1)};
+    const Nullable<double> z{a.real(), is_null(2)};
+    const Nullable<std::int32_t> i{a.integer(), is_null(0)};
+    const Nullable<std::int32_t> n{static_cast<std::int32_t>(a.byte() % 24) - 4, is_null(1)};
+    const Nullable<std::int32_t> w{static_cast<std::int32_t>(a.byte() % 40) - 20, is_null(2)};
+    NullableText text(a.text(18), 18, a.flag(), is_null(0));
+    NullableText mask(a.text(60), 60, a.flag(), is_null(0));
+    const std::string d = show(x.value) + " " + show(y.value) + " mask " + std::to_string(m & 7u);
+    const auto same_text = [&](char* r_null, char* r_zero, const char* what) {
+        check(take_result(r_null, what) == take_result(r_zero, what), what, "null differs from the zero value: " + d);
+    };
+    check(same_bits(ZB_round(x.null(), n.null()), ZB_round(x.zeroed(), n.zeroed())), "ROUND with a null", d);
+    check(same_bits(ZB_abs(x.null()), ZB_abs(x.zeroed())), "ABS of a null", d);
+    check(same_bits(ZB_sign(x.null()), ZB_sign(x.zeroed())), "SIGN of a null", d);
+    const Nullable<std::int32_t> divisor{a.integer(), is_null(1)};
+    check(ZB_mod(i.null(), divisor.null()) == ZB_mod(i.zeroed(), divisor.zeroed()), "MOD with a null", d);
+    check(same_bits(ZB_safediv(x.null(), y.null(), z.null()), ZB_safediv(x.zeroed(), y.zeroed(), z.zeroed())),
+          "SAFEDIV with a null", d);
+    same_text(ZB_num_to_str(x.null()), ZB_num_to_str(x.zeroed()), "NUM_TO_STR of a null");
+    same_text(ZB_format(x.null(), w.null(), n.null()), ZB_format(x.zeroed(), w.zeroed(), n.zeroed()),
+              "FORMAT with a null");
+    check(same_bits(ZB_str_to_num(text.null()), ZB_str_to_num(text.zeroed())), "STR_TO_NUM of a null", d);
+    const Nullable<double> value{x.value, is_null(1)};
+    same_text(ZB_formatfloat(mask.null(), value.null()), ZB_formatfloat(mask.zeroed(), value.zeroed()),
+              "FORMATFLOAT with a null");
 }
 
 }  // namespace
@@ -168,14 +226,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Args a(data, size);
     for (int calls = 0; calls < 8 && !a.empty(); ++calls) {
-        switch (a.byte() % 7) {
+        switch (a.byte() % 8) {
         case 0: round(a); break;
         case 1: small(a); break;
         case 2: mod(a); break;
         case 3: num_to_str(a); break;
         case 4: format(a); break;
         case 5: str_to_num(a); break;
-        default: formatfloat(a); break;
+        case 6: formatfloat(a); break;
+        default: null_arguments(a); break;
         }
     }
     return 0;

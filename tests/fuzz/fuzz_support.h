@@ -128,6 +128,47 @@ inline constexpr std::int32_t edge_ints[] = {
     -693593, 2958465, 693594,
 };
 
+// Doubles that are the same bits (the same NaN too).
+inline bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// An argument that a call may pass as a null address, the way the server
+// passes SQL NULL to a declaration that marks the argument NULL. The entry
+// point must answer a null address as it answers the zero value, so every
+// such call is made twice: once with null() (nullptr where the argument is
+// null) and once with zeroed() (the address of the zero value there).
+template <typename T>
+struct Nullable {
+    T value;
+    bool is_null;
+    T zero{};
+    const T* null() const { return is_null ? nullptr : &value; }
+    const T* zeroed() const { return is_null ? &zero : &value; }
+};
+
+// The same for a text argument. Each call gets its own copy, since the
+// in-place functions change their argument; the zero value is the empty
+// text.
+class NullableText {
+public:
+    NullableText(std::string_view s, std::size_t declared, bool tight, bool is_null)
+        : is_null_(is_null),
+          for_null_(s, declared, tight),
+          for_zero_(is_null ? std::string_view("") : s, declared, tight)
+    {
+    }
+    bool is_null() const { return is_null_; }
+    char* null() { return is_null_ ? nullptr : for_null_.get(); }
+    char* zeroed() { return for_zero_.get(); }
+    // The argument of each call, to check a result that points into it.
+    const Text& of_null_call() const { return for_null_; }
+    const Text& of_zero_call() const { return for_zero_; }
+
+private:
+    bool is_null_;
+    Text for_null_;
+    Text for_zero_;
+};
+
 // Reads arguments from the fuzzer's bytes.
 class Args {
 public:
@@ -169,6 +210,9 @@ public:
         }
         }
     }
+
+    // Which arguments of a call are null addresses: bit i for argument i.
+    unsigned null_mask() { return byte(); }
 
     // Up to `declared` bytes of text (the engine passes no longer one).
     std::string text(std::size_t declared)

@@ -11,6 +11,8 @@ namespace {
 
 using zbfuzz::Args;
 using zbfuzz::check;
+using zbfuzz::Nullable;
+using zbfuzz::NullableText;
 using zbfuzz::Text;
 
 bool is_blank(char c) { return c == ' '; }
@@ -152,13 +154,72 @@ void iifs(Args& a)
     check(r == (cond != 0 ? x.get() : y.get()), "IIFS", std::to_string(cond));
 }
 
+// Null addresses for any text or integer argument: every entry point answers
+// as for the zero value (0, the empty text), except that the functions whose
+// result lies in their text argument (TRIM, LTRIM, RTRIM, SUBSTR, S_UPPER)
+// return a null address for a null text, and IIFS returns the chosen
+// argument's address, null where it is null.
+void null_arguments(Args& a)
+{
+    const int which = a.byte() % 10;
+    const unsigned m = a.null_mask();
+    const auto is_null = [m](unsigned i) { return ((m >> i) & 1u) != 0; };
+    NullableText t(a.text(250), which >= 8 ? 250 : 180, a.flag(), is_null(0));
+    NullableText u(a.text(a.flag() ? 4 : 180), which >= 8 ? 250 : 180, a.flag(), is_null(1));
+    const Nullable<std::int32_t> i{a.integer(), is_null(1)};
+    const Nullable<std::int32_t> j{a.integer(), is_null(2)};
+    const std::string d = quoted(t.of_zero_call().original()) + " mask " + std::to_string(m & 7u);
+    const auto in_place = [&](const char* name, char* r_null, char* r_zero) {
+        if (t.is_null()) {
+            check(r_null == nullptr, name, "null text, result not null: " + d);
+            return;
+        }
+        const std::string_view v = t.of_null_call().inside(r_null, name);
+        check(v == t.of_zero_call().inside(r_zero, name), name, "differs from the zero value's: " + d);
+    };
+    switch (which) {
+    case 0:
+        check(ZB_length(t.null()) == ZB_length(t.zeroed()), "LEN of a null text", d);
+        break;
+    case 1: in_place("TRIM", ZB_trim(t.null()), ZB_trim(t.zeroed())); break;
+    case 2: in_place("LTRIM", ZB_ltrim(t.null()), ZB_ltrim(t.zeroed())); break;
+    case 3: in_place("RTRIM", ZB_rtrim(t.null()), ZB_rtrim(t.zeroed())); break;
+    case 4:
+        in_place("SUBSTR", ZB_substr(t.null(), i.null(), j.null()), ZB_substr(t.zeroed(), i.zeroed(), j.zeroed()));
+        break;
+    case 5:
+        check(ZB_instr(t.null(), u.null()) == ZB_instr(t.zeroed(), u.zeroed()), "INSTR with a null text", d);
+        break;
+    case 6: in_place("S_UPPER", ZB_s_upper(t.null()), ZB_s_upper(t.zeroed())); break;
+    case 7:
+        check(ZB_externalref(t.null()) == ZB_externalref(t.zeroed()), "EXTERNAL_REF of a null text", d);
+        break;
+    case 8: {
+        const std::int32_t code_value = a.flag() ? a.integer() : static_cast<std::int32_t>(a.byte() % 9);
+        const Nullable<std::int32_t> code{code_value, is_null(2)};
+        check(ZB_cmpstr(t.null(), u.null(), code.null()) == ZB_cmpstr(t.zeroed(), u.zeroed(), code.zeroed()),
+              "CMPSTR with a null argument", d);
+        break;
+    }
+    default: {
+        // IIFS(cond, x, y): here t is x, u is y and the condition is i.
+        const Nullable<std::int32_t> cond{i.value, is_null(2)};
+        const bool first = !cond.is_null && cond.value != 0;
+        char* r = ZB_iifs(cond.null(), t.null(), u.null());
+        check(r == (first ? t.null() : u.null()), "IIFS with a null argument", d);
+        check((r == nullptr) == (first ? t.is_null() : u.is_null()), "IIFS: null exactly when the choice is", d);
+        break;
+    }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Args a(data, size);
     for (int calls = 0; calls < 8 && !a.empty(); ++calls) {
-        switch (a.byte() % 8) {
+        switch (a.byte() % 9) {
         case 0: len(a); break;
         case 1: trims(a); break;
         case 2: substr(a); break;
@@ -166,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4: s_upper(a); break;
         case 5: external_ref(a); break;
         case 6: cmpstr(a); break;
-        default: iifs(a); break;
+        case 7: iifs(a); break;
+        default: null_arguments(a); break;
         }
     }
     return 0;
