@@ -35,15 +35,7 @@ printf '\nUdfAccess = Restrict %s\n' "$udf_dir" >> "$root/firebird.conf"
 if [ -z "$udr_dir" ]; then
   cp "$conf_dir/plugins.conf" "$root/plugins.conf"
 else
-  # Replace the path line inside the UDR_config block and nothing else.
-  awk -v dir="$udr_dir" '
-    /^[[:space:]]*Config[[:space:]]*=[[:space:]]*UDR_config([[:space:]]|\{|$)/ { in_udr = 1 }
-    in_udr && /^[[:space:]]*path[[:space:]]*=/ { print "\tpath = " dir; found = 1; next }
-    in_udr && /\}/ { in_udr = 0 }
-    { print }
-    END { if (!found) exit 1 }
-  ' "$conf_dir/plugins.conf" > "$root/plugins.conf" ||
-    { echo "no UDR_config path in $conf_dir/plugins.conf" >&2; exit 1; }
+  bash "$(dirname "$0")/udr-plugins-conf.sh" "$conf_dir/plugins.conf" "$udr_dir" > "$root/plugins.conf"
 fi
 ln -sfn "$msg_dir/firebird.msg" "$root/firebird.msg"
 ln -sfn "$plugins_dir" "$root/plugins"

@@ -27,6 +27,7 @@
 # ZBUDF_FB_BASE_CONF names a firebird.conf, edited as an administrator edits
 # the packaged one, to use instead of it: its UdfAccess line is kept.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 usage() {
   echo "usage: fb-server.sh start STATE_DIR UDF_DIR [UDR_DIR] | stop STATE_DIR" >&2
@@ -129,14 +130,8 @@ EOF
   if [ -z "$udr_dir" ]; then
     cp "$conf_dir/plugins.conf" "$root/plugins.conf"
   else
-    awk -v dir="$udr_dir" '
-      /^[[:space:]]*Config[[:space:]]*=[[:space:]]*UDR_config([[:space:]]|\{|$)/ { in_udr = 1 }
-      in_udr && /^[[:space:]]*path[[:space:]]*=/ { print "\tpath = " dir; found = 1; next }
-      in_udr && /\}/ { in_udr = 0 }
-      { print }
-      END { if (!found) exit 1 }
-    ' "$conf_dir/plugins.conf" > "$root/plugins.conf" ||
-      die "no UDR_config path in $conf_dir/plugins.conf"
+    bash "$here/udr-plugins-conf.sh" "$conf_dir/plugins.conf" "$udr_dir" > "$root/plugins.conf" ||
+      die "cannot write plugins.conf for $udr_dir"
   fi
   ln -sfn "$msg_dir/firebird.msg" "$root/firebird.msg"
   ln -sfn "$plugins_dir" "$root/plugins"
