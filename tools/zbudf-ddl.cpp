@@ -936,10 +936,11 @@ int usage(FILE* to = stderr)
                  "                      (WIN1251, UTF8, ...)\n"
                  "  --udr               the same functions as external routines (ENGINE UDR)\n"
                  "  --alter             with --udr: turn declared legacy functions into them\n"
+                 "\n"
                  "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
-                 "                   why a server may refuse the module; a line per finding\n"
+                 "  why a server may refuse the module: a line with a verdict per finding\n"
                  "       zbudf-ddl --verify MODULE_PATH\n"
-                 "                   a script listing declarations that differ from the catalogue\n");
+                 "  a SQL script listing the declarations that differ from the catalogue\n");
     return 2;
 }
 
