@@ -49,7 +49,7 @@ ours() {
   local pid=$1 root=$2
   alive "$pid" || return 1
   [ "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$server_bin" ] || return 1
-  tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qxF "FIREBIRD=$root"
+  tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -xF "FIREBIRD=$root" > /dev/null
 }
 
 # Waits up to $2 tenths of a second for PID $1 to end.
@@ -78,7 +78,7 @@ port_busy() {
 
 # True when PID itself listens on PORT.
 pid_listens() {
-  ss -Htlnp "sport = :$2" 2> /dev/null | grep -q "pid=$1,"
+  ss -Htlnp "sport = :$2" 2> /dev/null | grep "pid=$1," > /dev/null
 }
 
 pick_port() {

@@ -32,7 +32,7 @@ isql-fb -q -user SYSDBA -i "$ddl" "$db"
 listed "$db"
 [ ! -s "$work/listed" ] || { cat "$work/listed"; fail "the shipped declarations are listed"; }
 isql-fb -q -user SYSDBA "$db" <<< 'SELECT COUNT(*) AS N FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME = '"'zbUdf'"';' |
-  grep -qE '^ *43 *$' || fail "the shipped script did not declare 43 functions"
+  grep -E '^ *43 *$' > /dev/null || fail "the shipped script did not declare 43 functions"
 
 # The declarations in WIN1251 agree too.
 isql-fb -q -user SYSDBA <<< "CREATE DATABASE '$work/win1251.fdb' DEFAULT CHARACTER SET UTF8;"

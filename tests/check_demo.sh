@@ -21,6 +21,6 @@ for line in \
   "DATE_TO_STR(STR_TO_DATE('15.03')) -> 15.12.1899" \
   "BIT_AND(NULL, 10) -> 0" \
   "DATE_TO_STR(NULL) -> 30.12.1899"; do
-  awk '{ $1 = $1; print }' "$out" | grep -qxF -- "$line" || fail "no line '$line'"
+  awk '{ $1 = $1; print }' "$out" | grep -xF -- "$line" > /dev/null || fail "no line '$line'"
 done
 echo "demo: ok ($answers statements answered)"

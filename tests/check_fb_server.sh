@@ -31,7 +31,7 @@ ZBUDF_FB_PORT=$taken bash "$script" start "$work/a" "$work/udf"
 port=$(cat "$work/a/port") pid=$(cat "$work/a/pid")
 [ "$port" != "$taken" ] || fail "the server claims the taken port $taken"
 grep -q "did not take port $taken" "$work/a/server.log" || fail "no retry after port $taken"
-ss -Htlnp "sport = :$port" | grep -q "127.0.0.1:$port .*pid=$pid," ||
+ss -Htlnp "sport = :$port" | grep "127.0.0.1:$port .*pid=$pid," > /dev/null ||
   fail "pid $pid does not listen on 127.0.0.1:$port"
 
 conf=$work/a/root/firebird.conf

@@ -139,7 +139,7 @@ expected=(
   "NUM_TEXT 1234.5" "SAME 1" "CHOSEN y"
 )
 for e in "${expected[@]}"; do
-  awk 'NF { $1 = $1; print }' "$work/answers" | grep -qxF "$e" || { cat "$work/answers"; fail "no '$e'"; }
+  awk 'NF { $1 = $1; print }' "$work/answers" | grep -xF "$e" > /dev/null || { cat "$work/answers"; fail "no '$e'"; }
 done
 "$ddl" --verify "$module" > "$work/verify.sql"
 sql -i "$work/verify.sql" "$url" > "$work/verify.out"
@@ -151,7 +151,7 @@ echo "CREATE DATABASE '$udr_url';" | sql > /dev/null || fail "UDR database not c
 sql -i "$doc/zbUdr.sql" "$udr_url" > "$work/udr.log" || true
 [ ! -s "$work/udr.log" ] || { cat "$work/udr.log"; fail "zbUdr.sql gave output"; }
 out=$(sql "$udr_url" <<< "SET LIST ON; SELECT BIT_AND(12, 10) AS B, DATE_TO_STR(40252.75) AS D FROM RDB\$DATABASE;")
-awk 'NF { $1 = $1; print }' <<< "$out" | grep -qxF 'D 15.03.2010' || fail "UDR answer: $out"
+awk 'NF { $1 = $1; print }' <<< "$out" | grep -xF 'D 15.03.2010' > /dev/null || fail "UDR answer: $out"
 sql -i "$doc/zbUdr-drop.sql" "$udr_url" > /dev/null
 
 step "drop, stop, uninstall"
