@@ -18,8 +18,15 @@
 // UDFs into those external routines in place (ALTER FUNCTION), which keeps
 // the views and procedures that use them.
 //
-// Exit status: 0 on success, 1 when the module cannot be loaded or a
-// catalogue text cannot be read, 2 on a usage error.
+//   zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]
+//   zbudf-ddl --verify MODULE_PATH
+//
+// --check diagnoses why a server may refuse the module, a line per finding;
+// --verify writes a query listing the declarations of a database that
+// differ from the catalogue.
+//
+// Exit status: 0 on success, 1 when the module cannot be loaded, a
+// catalogue text cannot be read or a check fails, 2 on a usage error.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -962,50 +969,36 @@ bool read_charset(const char* arg, std::string& charset)
 
 }  // namespace
 
-// zbudf-ddl --check MODULE_PATH [--conf FILE] [--udr-module PATH]
-// zbudf-ddl --verify MODULE_PATH
-int admin_main(int argc, char** argv)
-{
-    const bool check = std::string_view(argv[1]) == "--check";
-    std::string path, conf, udr_module;
-    for (int i = 2; i < argc; ++i) {
-        std::string_view a = argv[i];
-        if (check && (a == "--conf" || a == "--udr-module")) {
-            if (++i >= argc || argv[i][0] == '\0') return usage();
-            (a == "--conf" ? conf : udr_module) = argv[i];
-        } else if (!a.empty() && a[0] == '-') {
-            return usage();
-        } else if (path.empty()) {
-            path = a;
-        } else {
-            return usage();
-        }
-    }
-    if (path.empty()) return usage();
-    return check ? run_check(path, conf, udr_module) : run_verify(path);
-}
-
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::string_view(argv[1]) == "--check" || std::string_view(argv[1]) == "--verify"))
-        return admin_main(argc, argv);
+    // What to do: write a script (the default), or --check, or --verify.
+    enum class Mode { script, check, verify } mode = Mode::script;
     bool drop = false;
     bool udr = false;
     bool alter = false;
     std::string module_name;
     std::string charset;  // empty: text types as the catalogue gives them
+    std::string conf, udr_module;  // --check only
     std::string path;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        if (a == "--drop") {
+        // An option's value; nullptr (a usage error) when it is missing or empty.
+        auto value = [&]() -> const char* {
+            return ++i < argc && argv[i][0] != '\0' ? argv[i] : nullptr;
+        };
+        if (a == "--check" || a == "--verify") {
+            if (mode != Mode::script) return usage();
+            mode = a == "--check" ? Mode::check : Mode::verify;
+        } else if (a == "--drop") {
             drop = true;
         } else if (a == "--udr") {
             udr = true;
         } else if (a == "--alter") {
             alter = true;
-        } else if (a == "--module-name") {
-            if (++i >= argc || argv[i][0] == '\0') return usage();
-            module_name = argv[i];
+        } else if (a == "--module-name" || a == "--conf" || a == "--udr-module") {
+            const char* v = value();
+            if (v == nullptr) return usage();
+            (a == "--module-name" ? module_name : a == "--conf" ? conf : udr_module) = v;
         } else if (a == "--charset") {
             if (++i >= argc) return usage();
             if (!read_charset(argv[i], charset)) return 2;
@@ -1021,6 +1014,14 @@ int main(int argc, char** argv)
         }
     }
     if (path.empty()) return usage();
+    const bool script_options = drop || udr || alter || !module_name.empty() || !charset.empty();
+    if (mode != Mode::script) {
+        // The diagnoses take only the module, and --check its two paths.
+        if (script_options || (mode == Mode::verify && !(conf.empty() && udr_module.empty())))
+            return usage();
+        return mode == Mode::check ? run_check(path, conf, udr_module) : run_verify(path);
+    }
+    if (!conf.empty() || !udr_module.empty()) return usage();
     if (alter && (!udr || drop)) return usage();
     if (module_name.empty()) module_name = udr ? "zbUdr" : "zbUdf";
     Catalogue catalogue = read_catalogue(path);

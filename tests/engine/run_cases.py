@@ -28,17 +28,15 @@ A statement with no expectation must succeed without printing anything.
 """
 
 import argparse
-import os
 import resource
 import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
+from embedded import private_root, work_directory
+
 MARK = "@@zbudf-case"
-HERE = Path(__file__).resolve().parent
-EMBEDDED_ROOT = HERE.parent.parent / "scripts" / "embedded-root.sh"
 
 
 class Case:
@@ -185,37 +183,25 @@ def main():
     if not cases:
         sys.exit(f"{args.cases}: no cases")
 
-    work = Path(tempfile.mkdtemp(prefix="zbudf-engine-"))
-    try:
-        udf = work / "udf"
-        udf.mkdir()
-        shutil.copy(args.module, udf / "zbUdf.so")
-        root = work / "root"
-        root_command = ["bash", str(EMBEDDED_ROOT), str(root), str(udf)]
-        ddl_command = [args.ddl_tool, str(udf / "zbUdf.so")]
+    with work_directory("zbudf-engine-", args.keep) as work:
+        ddl_options = []
+        udr_module = None
         declare = settings.declare
         if declare and declare.lower().split(":")[0] == "udr":
             # The external routines: the module in a udr folder of the root.
             if not args.udr_module:
                 sys.exit(f"{args.cases}: %declare udr needs --udr-module")
-            udr = work / "udr"
-            udr.mkdir()
-            shutil.copy(args.udr_module, udr / "libzbUdr.so")
-            root_command.append(str(udr))
-            ddl_command[1:1] = ["--udr"]
+            udr_module = args.udr_module
+            ddl_options.append("--udr")
             declare = declare.partition(":")[2] or None
         if declare:
-            ddl_command[1:1] = ["--charset", declare]
-        subprocess.run(root_command, check=True)
-        ddl = subprocess.run(ddl_command, check=True,
+            ddl_options += ["--charset", declare]
+        env, module = private_root(work, args.module, udr_module=udr_module)
+        ddl = subprocess.run([args.ddl_tool, *ddl_options, str(module)], check=True,
                              stdout=subprocess.PIPE).stdout
         script = work / "cases.sql"
         script.write_bytes(build_script(work / "cases.fdb", ddl, charset, cases))
 
-        env = dict(os.environ, FIREBIRD=str(root), FIREBIRD_LOCK=str(work / "lock"),
-                   FIREBIRD_TMP=str(work))
-        env.pop("ISC_USER", None)
-        env.pop("ISC_PASSWORD", None)
         command = [args.isql, "-q", "-m", "-i", str(script)]
         if connection:
             command[1:1] = ["-ch", connection]
@@ -275,11 +261,6 @@ def main():
         passed = len(cases) - min(failures, len(cases))
         print(f"{Path(args.cases).name}: {passed} passed, {failures} failed")
         return 1 if failures else 0
-    finally:
-        if args.keep:
-            print(f"work directory kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -234,16 +234,8 @@ void null_arguments(Args& a)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Args a(data, size);
-    for (int calls = 0; calls < 8 && !a.empty(); ++calls) {
-        switch (a.byte() % 6) {
-        case 0: fields(a); break;
-        case 1: encoding(a); break;
-        case 2: periods(a); break;
-        case 3: ranges(a); break;
-        case 4: str_to_date(a); break;
-        default: null_arguments(a); break;
-        }
-    }
-    return 0;
+    static constexpr zbfuzz::Call calls[] = {
+        fields, encoding, periods, ranges, str_to_date, null_arguments,
+    };
+    return zbfuzz::run_calls(data, size, calls);
 }

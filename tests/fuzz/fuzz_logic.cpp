@@ -140,16 +140,14 @@ void null_arguments(Args& a)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Args a(data, size);
-    for (int calls = 0; calls < 8 && !a.empty(); ++calls) {
-        switch (a.byte() % 18) {
-        case 0: case 1: case 2: case 3: case 4: bits(a); break;
-        case 5: case 6: case 7: case 8: case 9: comparisons(a); break;
-        case 10: case 11: case 12: choices(a); break;
-        case 13: case 14: catalogue(a); break;
-        case 15: clock_and_placeholders(a); break;
-        default: null_arguments(a); break;
-        }
-    }
-    return 0;
+    // Weighted by how much each family has to explore.
+    static constexpr zbfuzz::Call calls[] = {
+        bits, bits, bits, bits, bits,
+        comparisons, comparisons, comparisons, comparisons, comparisons,
+        choices, choices, choices,
+        catalogue, catalogue,
+        clock_and_placeholders,
+        null_arguments, null_arguments,
+    };
+    return zbfuzz::run_calls(data, size, calls);
 }

@@ -224,18 +224,8 @@ void null_arguments(Args& a)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Args a(data, size);
-    for (int calls = 0; calls < 8 && !a.empty(); ++calls) {
-        switch (a.byte() % 8) {
-        case 0: round(a); break;
-        case 1: small(a); break;
-        case 2: mod(a); break;
-        case 3: num_to_str(a); break;
-        case 4: format(a); break;
-        case 5: str_to_num(a); break;
-        case 6: formatfloat(a); break;
-        default: null_arguments(a); break;
-        }
-    }
-    return 0;
+    static constexpr zbfuzz::Call calls[] = {
+        round, small, mod, num_to_str, format, str_to_num, formatfloat, null_arguments,
+    };
+    return zbfuzz::run_calls(data, size, calls);
 }

@@ -225,6 +225,18 @@ private:
     FuzzedDataProvider fdp_;
 };
 
+// One round of a target: up to `rounds` calls, each picked from `calls` by
+// the next byte of the input (an entry listed twice is picked twice as
+// often), until the input runs out.
+using Call = void (*)(Args&);
+template <std::size_t N>
+int run_calls(const std::uint8_t* data, std::size_t size, const Call (&calls)[N], int rounds = 8)
+{
+    Args a(data, size);
+    for (int i = 0; i < rounds && !a.empty(); ++i) calls[a.byte() % N](a);
+    return 0;
+}
+
 }  // namespace zbfuzz
 
 #endif  // ZBUDF_FUZZ_SUPPORT_H

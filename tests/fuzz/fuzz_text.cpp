@@ -217,19 +217,8 @@ void null_arguments(Args& a)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Args a(data, size);
-    for (int calls = 0; calls < 8 && !a.empty(); ++calls) {
-        switch (a.byte() % 9) {
-        case 0: len(a); break;
-        case 1: trims(a); break;
-        case 2: substr(a); break;
-        case 3: instr(a); break;
-        case 4: s_upper(a); break;
-        case 5: external_ref(a); break;
-        case 6: cmpstr(a); break;
-        case 7: iifs(a); break;
-        default: null_arguments(a); break;
-        }
-    }
-    return 0;
+    static constexpr zbfuzz::Call calls[] = {
+        len, trims, substr, instr, s_upper, external_ref, cmpstr, iifs, null_arguments,
+    };
+    return zbfuzz::run_calls(data, size, calls);
 }

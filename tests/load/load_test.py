@@ -26,15 +26,15 @@ routines' script, runs the same rounds against the same reference.
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 SCRIPTS = HERE.parent.parent / "scripts"
+sys.path.insert(0, str(HERE.parent / "engine"))
+from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
 MEMORY_SLACK = 0.05
 
 # Each family: (name, [(function, expression)]). The expressions read the
@@ -228,113 +228,102 @@ def main():
             sys.exit(f"the queries do not call every {label} function: missing {sorted(missing)}")
 
     started = time.monotonic()
-    work = Path(tempfile.mkdtemp(prefix="zbudf-load-"))
-    state = work / "server"
-    failures = 0
-    try:
-        udf = work / "udf"
-        udf.mkdir()
-        shutil.copy(args.module, udf / "zbUdf.so")
-        emb = work / "embedded"
-        subprocess.run(["bash", str(SCRIPTS / "embedded-root.sh"), str(emb), str(udf)] +
-                       ([args.udr_dir] if args.udr_dir else []), check=True)
-        emb_env = dict(os.environ, FIREBIRD=str(emb), FIREBIRD_LOCK=str(work / "lock"), FIREBIRD_TMP=str(work))
-        emb_env.pop("ISC_USER", None)
-        emb_env.pop("ISC_PASSWORD", None)
+    with work_directory("zbudf-load-", args.keep) as work:
+        state = work / "server"
+        failures = 0
+        try:
+            emb_env, module = private_root(work, args.module, udr_dir=args.udr_dir, name="embedded")
+            udf = module.parent
 
-        triples, slices = plan(args.connections, args.full)
-        masks = ", ".join(f"{i}, '{m}'" for i, m in enumerate(MASKS))
-        dbs = []
-        for label, text in ddls:
-            db = work / f"load-{label}.fdb"
-            sql = (f"CREATE DATABASE '{db}' PAGE_SIZE 8192;\n" +
-                   POPULATE.format(rows=args.rows, masks=masks) + text + "\nCOMMIT;\n")
-            rc, out = run(["isql-fb", "-q", "-b"], emb_env, sql.encode())
-            if rc != 0 or out.strip():
-                sys.exit(f"building the {label} database failed:\n{out[-2000:]}")
-            dbs.append((label, db))
-        built = time.monotonic()
+            triples, slices = plan(args.connections, args.full)
+            masks = ", ".join(f"{i}, '{m}'" for i, m in enumerate(MASKS))
+            dbs = []
+            for label, text in ddls:
+                db = work / f"load-{label}.fdb"
+                sql = (f"CREATE DATABASE '{db}' PAGE_SIZE 8192;\n" +
+                       POPULATE.format(rows=args.rows, masks=masks) + text + "\nCOMMIT;\n")
+                rc, out = run(["isql-fb", "-q", "-b"], emb_env, sql.encode())
+                if rc != 0 or out.strip():
+                    sys.exit(f"building the {label} database failed:\n{out[-2000:]}")
+                dbs.append((label, db))
+            built = time.monotonic()
 
-        # The reference: every family on every slice, one embedded session.
-        ref_sql = "SET HEADING OFF;\n" + "\n".join(
-            query(f, s, args.rows, slices) for (_, f, s) in triples) + "\n"
-        rc, out = run(["isql-fb", "-q", "-b", str(dbs[0][1])], emb_env, ref_sql.encode())
-        reference = parse(out)
-        if rc != 0 or len(reference) != len(triples):
-            sys.exit(f"the embedded reference run failed:\n{out[-2000:]}")
-        counted = sum(int(v.split("|")[0]) for v in reference.values())
-        rows_per_pass = args.rows * (len(FAMILIES) if args.full else 1)
-        if counted != rows_per_pass:
-            sys.exit(f"the slices cover {counted} rows, not {rows_per_pass}")
-        calls = sum(int(reference[f"F{f}S{s}"].split("|")[0]) * len(FAMILIES[f][1]) for (_, f, s) in triples)
-        referenced = time.monotonic()
+            # The reference: every family on every slice, one embedded session.
+            ref_sql = "SET HEADING OFF;\n" + "\n".join(
+                query(f, s, args.rows, slices) for (_, f, s) in triples) + "\n"
+            rc, out = run(["isql-fb", "-q", "-b", str(dbs[0][1])], emb_env, ref_sql.encode())
+            reference = parse(out)
+            if rc != 0 or len(reference) != len(triples):
+                sys.exit(f"the embedded reference run failed:\n{out[-2000:]}")
+            counted = sum(int(v.split("|")[0]) for v in reference.values())
+            rows_per_pass = args.rows * (len(FAMILIES) if args.full else 1)
+            if counted != rows_per_pass:
+                sys.exit(f"the slices cover {counted} rows, not {rows_per_pass}")
+            calls = sum(int(reference[f"F{f}S{s}"].split("|")[0]) * len(FAMILIES[f][1]) for (_, f, s) in triples)
+            referenced = time.monotonic()
 
-        subprocess.run(["bash", str(SCRIPTS / "fb-server.sh"), "start", str(state), str(udf)] +
-                       ([args.udr_dir] if args.udr_dir else []), check=True)
-        port = (state / "port").read_text().strip()
-        pid = int((state / "pid").read_text().strip())
-        cli_env = dict(os.environ, ISC_USER="SYSDBA",
-                       ISC_PASSWORD=(state / "sysdba.password").read_text().strip())
-        for v in ("FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP"):
-            cli_env.pop(v, None)
-        scripts = []
-        for k in range(args.connections):
-            path = work / f"connection-{k}.sql"
-            path.write_text(connection_script(k, triples, args.rows, slices))
-            scripts.append(path)
+            subprocess.run(["bash", str(SCRIPTS / "fb-server.sh"), "start", str(state), str(udf)] +
+                           ([args.udr_dir] if args.udr_dir else []), check=True)
+            port = (state / "port").read_text().strip()
+            pid = int((state / "pid").read_text().strip())
+            cli_env = dict(os.environ, ISC_USER="SYSDBA",
+                           ISC_PASSWORD=(state / "sysdba.password").read_text().strip())
+            for v in ("FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP"):
+                cli_env.pop(v, None)
+            scripts = []
+            for k in range(args.connections):
+                path = work / f"connection-{k}.sql"
+                path.write_text(connection_script(k, triples, args.rows, slices))
+                scripts.append(path)
 
-        for label, db in dbs:
-            rss = []
-            for rnd in (1, 2):
-                t0 = time.monotonic()
-                procs = [subprocess.Popen(["isql-fb", "-q", "-b", "-i", str(s), f"127.0.0.1/{port}:{db}"],
-                                          env=cli_env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                          stderr=subprocess.STDOUT) for s in scripts]
-                outs = [proc.communicate(timeout=600)[0].decode("utf-8", "backslashreplace") for proc in procs]
-                seconds = time.monotonic() - t0
-                answered = 0
-                for k, (proc, out) in enumerate(zip(procs, outs)):
-                    got = parse(out)
-                    if proc.returncode != 0 or len(got) != sum(1 for t in triples if t[0] == k):
-                        failures += 1
-                        print(f"FAIL {label} round {rnd} connection {k}: exit {proc.returncode}\n{out[-1500:]}")
-                        continue
-                    for key, value in got.items():
-                        answered += 1
-                        if value != reference[key]:
+            for label, db in dbs:
+                rss = []
+                for rnd in (1, 2):
+                    t0 = time.monotonic()
+                    procs = [subprocess.Popen(["isql-fb", "-q", "-b", "-i", str(s), f"127.0.0.1/{port}:{db}"],
+                                              env=cli_env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                              stderr=subprocess.STDOUT) for s in scripts]
+                    outs = [proc.communicate(timeout=600)[0].decode("utf-8", "backslashreplace") for proc in procs]
+                    seconds = time.monotonic() - t0
+                    answered = 0
+                    for k, (proc, out) in enumerate(zip(procs, outs)):
+                        got = parse(out)
+                        if proc.returncode != 0 or len(got) != sum(1 for t in triples if t[0] == k):
                             failures += 1
-                            f = int(key[1:key.index("S")])
-                            names = [fn for fn, _ in FAMILIES[f][1]]
-                            mine, theirs = value.split("|"), reference[key].split("|")
-                            wrong = [names[i - 1] for i in range(1, len(mine)) if mine[i] != theirs[i]]
-                            print(f"FAIL {label} round {rnd} connection {k} {key}: wrong answers from {wrong}")
-                rss.append(rss_kib(pid))
-                print(f"{label} round {rnd}: {args.connections} connections, {args.rows} rows, "
-                      f"{len(functions)} functions, {calls} calls; {answered} of {len(triples)} answers "
-                      f"checked in {seconds:.1f} s; server RSS {rss[-1] / 1024:.1f} MiB")
-            growth = (rss[1] - rss[0]) / rss[0]
-            print(f"{label}: server RSS after round 2 is {100 * growth:+.2f}% of round 1")
-            if growth > MEMORY_SLACK:
-                failures += 1
-                print(f"FAIL {label}: server memory grew by more than {100 * MEMORY_SLACK:.0f}%")
+                            print(f"FAIL {label} round {rnd} connection {k}: exit {proc.returncode}\n{out[-1500:]}")
+                            continue
+                        for key, value in got.items():
+                            answered += 1
+                            if value != reference[key]:
+                                failures += 1
+                                f = int(key[1:key.index("S")])
+                                names = [fn for fn, _ in FAMILIES[f][1]]
+                                mine, theirs = value.split("|"), reference[key].split("|")
+                                wrong = [names[i - 1] for i in range(1, len(mine)) if mine[i] != theirs[i]]
+                                print(f"FAIL {label} round {rnd} connection {k} {key}: wrong answers from {wrong}")
+                    rss.append(rss_kib(pid))
+                    print(f"{label} round {rnd}: {args.connections} connections, {args.rows} rows, "
+                          f"{len(functions)} functions, {calls} calls; {answered} of {len(triples)} answers "
+                          f"checked in {seconds:.1f} s; server RSS {rss[-1] / 1024:.1f} MiB")
+                growth = (rss[1] - rss[0]) / rss[0]
+                print(f"{label}: server RSS after round 2 is {100 * growth:+.2f}% of round 1")
+                if growth > MEMORY_SLACK:
+                    failures += 1
+                    print(f"FAIL {label}: server memory grew by more than {100 * MEMORY_SLACK:.0f}%")
 
-        # Still up, and still answering.
-        rc, out = run(["isql-fb", "-q", "-b", f"127.0.0.1/{port}:{dbs[0][1]}"], cli_env,
-                      b"SET HEADING OFF;\nSELECT 'up|' || LEN('abc') FROM RDB$DATABASE;\n")
-        if rc != 0 or "up|3" not in out:
-            failures += 1
-            print(f"FAIL: the server does not answer after the rounds:\n{out[-1000:]}")
-        elif not Path(f"/proc/{pid}").exists():
-            failures += 1
-            print("FAIL: the server process is gone")
-        print(f"times: build {built - started:.1f} s, embedded reference {referenced - built:.1f} s, "
-              f"total {time.monotonic() - started:.1f} s")
-    finally:
-        subprocess.run(["bash", str(SCRIPTS / "fb-server.sh"), "stop", str(state)])
-        if args.keep:
-            print(f"kept {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+            # Still up, and still answering.
+            rc, out = run(["isql-fb", "-q", "-b", f"127.0.0.1/{port}:{dbs[0][1]}"], cli_env,
+                          b"SET HEADING OFF;\nSELECT 'up|' || LEN('abc') FROM RDB$DATABASE;\n")
+            if rc != 0 or "up|3" not in out:
+                failures += 1
+                print(f"FAIL: the server does not answer after the rounds:\n{out[-1000:]}")
+            elif not Path(f"/proc/{pid}").exists():
+                failures += 1
+                print("FAIL: the server process is gone")
+            print(f"times: build {built - started:.1f} s, embedded reference {referenced - built:.1f} s, "
+                  f"total {time.monotonic() - started:.1f} s")
+        finally:
+            subprocess.run(["bash", str(SCRIPTS / "fb-server.sh"), "stop", str(state)])
     if failures:
         sys.exit(f"{failures} failures")
     print("load: ok")

@@ -17,18 +17,16 @@ holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
 """
 
 import argparse
-import os
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-ROOT_SCRIPT = HERE.parent.parent / "scripts" / "embedded-root.sh"
 sys.path.insert(0, str(HERE.parent / "engine"))
 import run_cases  # noqa: E402  (the engine cases' parser and output splitter)
+from embedded import private_root, work_directory  # noqa: E402
 
 # Functions whose NULL rule is not "any NULL argument gives NULL": their
 # cases are written out in the case file.
@@ -41,18 +39,7 @@ class Engine:
     def __init__(self, args, work):
         self.args = args
         self.work = work
-        udf, udr = work / "udf", work / "udr"
-        udf.mkdir()
-        udr.mkdir()
-        shutil.copy(args.module, udf / "zbUdf.so")
-        shutil.copy(args.udr_module, udr / "libzbUdr.so")
-        self.module = udf / "zbUdf.so"
-        root = work / "root"
-        subprocess.run(["bash", str(ROOT_SCRIPT), str(root), str(udf), str(udr)], check=True)
-        self.env = dict(os.environ, FIREBIRD=str(root), FIREBIRD_LOCK=str(work / "lock"),
-                        FIREBIRD_TMP=str(work))
-        self.env.pop("ISC_USER", None)
-        self.env.pop("ISC_PASSWORD", None)
+        self.env, self.module = private_root(work, args.module, udr_module=args.udr_module)
 
     def ddl(self, *options):
         return subprocess.run([self.args.ddl_tool, *options, str(self.module)], check=True,
@@ -216,16 +203,10 @@ def main():
     parser.add_argument("file")
     args = parser.parse_args()
 
-    work = Path(tempfile.mkdtemp(prefix="zbudr-engine-"))
-    try:
+    with work_directory("zbudr-engine-", args.keep) as work:
         engine = Engine(args, work)
         run = {"diff": run_diff, "cases": run_case_file, "alter": run_alter}[args.mode]
         return 1 if run(engine, args.file) else 0
-    finally:
-        if args.keep:
-            print(f"work directory kept: {work}")
-        else:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
