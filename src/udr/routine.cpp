@@ -1,6 +1,6 @@
 // The parts of the routines' frame that do not depend on the routine: the
-// error statuses, the declared length of a text result, and writing a text
-// result against that length.
+// declaration check, the error statuses, the declared length of a text
+// result, and writing a text result against that length.
 #include "routine.h"
 
 #include <cstdint>
@@ -32,6 +32,184 @@ unsigned bytes_per_character(unsigned charset)
     }
 }
 
+// SQL types of Firebird 4 that Firebird 3's headers do not name.
+constexpr unsigned sql_int128 = 32752;
+constexpr unsigned sql_timestamp_tz_ex = 32748;
+constexpr unsigned sql_time_tz_ex = 32750;
+constexpr unsigned sql_timestamp_tz = 32754;
+constexpr unsigned sql_time_tz = 32756;
+constexpr unsigned sql_dec16 = 32760;
+constexpr unsigned sql_dec34 = 32762;
+
+enum class Kind { number, text, other };
+
+Kind kind_of(unsigned type)
+{
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case sql_int128:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+    case sql_dec16:
+    case sql_dec34:
+        return Kind::number;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return Kind::text;
+    default:
+        return Kind::other;
+    }
+}
+
+// One field of a message, as far as the check and its error need it.
+struct Field {
+    unsigned type = 0;
+    unsigned length = 0;  // bytes
+    unsigned charset = 0;
+    int scale = 0;
+};
+
+Field field_of(Status* status, ::Firebird::IMessageMetadata* m, unsigned index)
+{
+    Field f;
+    f.type = m->getType(status, index) & ~1u;
+    f.length = m->getLength(status, index);
+    f.charset = m->getCharSet(status, index);
+    f.scale = m->getScale(status, index);
+    return f;
+}
+
+unsigned count_of(Status* status, ::Firebird::IMessageMetadata* m)
+{
+    return m == nullptr ? 0 : m->getCount(status);
+}
+
+// A line of text that keeps what fits in its buffer.
+class Line {
+public:
+    void add(const char* s)
+    {
+        while (*s != '\0' && used_ + 1 < sizeof text_) text_[used_++] = *s++;
+        text_[used_] = '\0';
+    }
+    void add_number(long n)
+    {
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "%ld", n);
+        add(digits);
+    }
+    const char* get() const { return text_; }
+
+private:
+    char text_[768] = "";
+    std::size_t used_ = 0;
+};
+
+// The SQL type of a field, text lengths in characters.
+void add_type(Line& line, const Field& f)
+{
+    if (f.scale < 0 && (f.type == SQL_SHORT || f.type == SQL_LONG || f.type == SQL_INT64 ||
+                        f.type == sql_int128)) {
+        line.add("NUMERIC of scale ");
+        line.add_number(-f.scale);
+        return;
+    }
+    switch (f.type) {
+    case SQL_SHORT: line.add("SMALLINT"); return;
+    case SQL_LONG: line.add("INTEGER"); return;
+    case SQL_INT64: line.add("BIGINT"); return;
+    case sql_int128: line.add("INT128"); return;
+    case SQL_FLOAT: line.add("FLOAT"); return;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: line.add("DOUBLE PRECISION"); return;
+    case sql_dec16: line.add("DECFLOAT(16)"); return;
+    case sql_dec34: line.add("DECFLOAT(34)"); return;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        line.add(f.type == SQL_TEXT ? "CHAR(" : "VARCHAR(");
+        line.add_number(f.length / bytes_per_character(f.charset));
+        line.add(")");
+        return;
+    case SQL_TYPE_DATE: line.add("DATE"); return;
+    case SQL_TYPE_TIME: line.add("TIME"); return;
+    case SQL_TIMESTAMP: line.add("TIMESTAMP"); return;
+    case sql_time_tz:
+    case sql_time_tz_ex: line.add("TIME WITH TIME ZONE"); return;
+    case sql_timestamp_tz:
+    case sql_timestamp_tz_ex: line.add("TIMESTAMP WITH TIME ZONE"); return;
+    case SQL_BOOLEAN: line.add("BOOLEAN"); return;
+    case SQL_BLOB: line.add("BLOB"); return;
+    case SQL_ARRAY: line.add("ARRAY"); return;
+    default:
+        line.add("type ");
+        line.add_number(f.type);
+        return;
+    }
+}
+
+// "(A, B) RETURNS C" of a declaration; text results of the routine's own
+// message shown with result_length when it is not 0.
+void add_signature(Status* status, Line& line, ::Firebird::IMessageMetadata* in,
+                   ::Firebird::IMessageMetadata* out, unsigned result_length)
+{
+    const unsigned count = count_of(status, in);
+    if (count > 0) {
+        line.add(" (");
+        for (unsigned i = 0; i < count; ++i) {
+            if (i > 0) line.add(", ");
+            add_type(line, field_of(status, in, i));
+        }
+        line.add(")");
+    }
+    line.add(" RETURNS ");
+    if (count_of(status, out) == 0) {
+        line.add("nothing");
+        return;
+    }
+    Field result = field_of(status, out, 0);
+    if (result_length != 0 && kind_of(result.type) == Kind::text) {
+        result.length = result_length;
+        result.charset = bytes_charset;
+    }
+    add_type(line, result);
+}
+
+bool same_kinds(Status* status, ::Firebird::IMessageMetadata* declared,
+                ::Firebird::IMessageMetadata* own)
+{
+    const unsigned count = count_of(status, own);
+    if (count_of(status, declared) != count) return false;
+    for (unsigned i = 0; i < count; ++i) {
+        const Kind want = kind_of(field_of(status, own, i).type);
+        if (kind_of(field_of(status, declared, i).type) != want) return false;
+    }
+    return true;
+}
+
+// A metadata reference of the caller's, released at the end of the scope.
+class Held {
+public:
+    explicit Held(::Firebird::IMessageMetadata* m) : m_(m) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held()
+    {
+        if (m_ != nullptr) m_->release();
+    }
+    ::Firebird::IMessageMetadata* get() const { return m_; }
+
+private:
+    ::Firebird::IMessageMetadata* m_;
+};
+
+bool failed(Status* status)
+{
+    return (status->getState() & ::Firebird::IStatus::STATE_ERRORS) != 0;
+}
+
 }  // namespace
 
 void set_truncation_error(Status* status, unsigned declared, std::size_t actual)
@@ -55,6 +233,56 @@ void set_internal_error(Status* status, const char* routine, const char* what)
     const intptr_t vector[] = {isc_arg_gds, isc_random, isc_arg_string,
                                reinterpret_cast<intptr_t>(text), isc_arg_end};
     status->setErrors(vector);
+}
+
+void set_non_finite_error(Status* status, const char* function, double value)
+{
+    // The vector the engine raises for a legacy function's result; it adds
+    // the function's name as context.
+    const intptr_t code = std::isnan(value) ? isc_udf_fp_nan : isc_udf_fp_overflow;
+    const intptr_t vector[] = {isc_arg_gds, isc_expression_eval_err,
+                               isc_arg_gds, code,
+                               isc_arg_string, reinterpret_cast<intptr_t>(function),
+                               isc_arg_end};
+    status->setErrors(vector);
+}
+
+std::string declared_name(Status* status, ::Firebird::IRoutineMetadata* metadata)
+{
+    const char* package = metadata->getPackage(status);
+    const char* name = metadata->getName(status);
+    std::string full;
+    if (package != nullptr && *package != '\0') full = std::string(package) + '.';
+    if (name != nullptr) full += name;
+    return full;
+}
+
+bool declaration_fits(Status* status, ::Firebird::IRoutineMetadata* metadata, const char* entry,
+                      ::Firebird::IMessageMetadata* own_in, ::Firebird::IMessageMetadata* own_out,
+                      unsigned result_length)
+{
+    const Held declared_in(metadata->getInputMetadata(status));
+    const Held declared_out(metadata->getOutputMetadata(status));
+    if (failed(status)) return false;
+    if (same_kinds(status, declared_in.get(), own_in) &&
+        same_kinds(status, declared_out.get(), own_out) && !failed(status))
+        return true;
+
+    Line line;
+    line.add("zbUdr!");
+    line.add(entry);
+    line.add(" is declared ");
+    line.add(declared_name(status, metadata).c_str());
+    add_signature(status, line, declared_in.get(), declared_out.get(), 0);
+    line.add("; the routine takes ");
+    line.add(entry);
+    add_signature(status, line, own_in, own_out, result_length);
+    // setErrors copies the strings of the vector.
+    const intptr_t vector[] = {isc_arg_gds, isc_random,
+                               isc_arg_string, reinterpret_cast<intptr_t>(line.get()),
+                               isc_arg_end};
+    status->setErrors(vector);
+    return false;
 }
 
 std::optional<unsigned> declared_text_length(Status* status,

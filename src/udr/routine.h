@@ -1,8 +1,10 @@
 // The frame every external routine of libzbUdr.so shares: how a routine's
-// messages are read and written, how SQL NULL is treated, how a text result
-// meets its declared length, and the guard that keeps every fault inside the
-// routine. Each routine itself (routines.cpp) only names its messages and
-// calls one of the library's internal routines.
+// declaration is checked against its own messages, how those messages are
+// read and written, how SQL NULL is treated, how a text result meets its
+// declared length, the refusal of a non-finite double result, and the guard
+// that keeps every fault inside the routine. Each routine itself
+// (routines.cpp) only names its messages and calls one of the library's
+// internal routines.
 #ifndef ZBUDR_ROUTINE_H
 #define ZBUDR_ROUTINE_H
 
@@ -10,10 +12,12 @@
 #include <firebird/UdrCppEngine.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 #include "zbudf_internal.h"
@@ -86,6 +90,24 @@ enum class Nulls {
 
 void set_truncation_error(Status* status, unsigned declared, std::size_t actual);
 void set_internal_error(Status* status, const char* routine, const char* what);
+// The engine's error for a legacy function whose double result is an
+// infinity or NaN, for the function declared as `function`.
+void set_non_finite_error(Status* status, const char* function, double value);
+
+// The declared function's name as the engine shows it: PACKAGE.NAME inside a
+// package. Empty when the metadata does not tell it.
+std::string declared_name(Status* status, ::Firebird::IRoutineMetadata* metadata);
+
+// Whether the declaration the engine holds fits the routine's own messages
+// (own_in is nullptr for a routine without arguments): the same number of
+// arguments, each argument and the result of the same kind, number or text.
+// Within a kind the engine converts the caller's value into the routine's
+// message, as a CAST does. Otherwise sets an error that names the routine
+// and the declaration it takes, text results shown with result_length, and
+// returns false.
+bool declaration_fits(Status* status, ::Firebird::IRoutineMetadata* metadata, const char* entry,
+                      ::Firebird::IMessageMetadata* own_in, ::Firebird::IMessageMetadata* own_out,
+                      unsigned result_length);
 
 // The declared result's length in characters, as far as the metadata tells
 // it: its byte length divided by the bytes a character of its character set
@@ -117,11 +139,15 @@ public:
     static constexpr bool text_result =
         std::is_same_v<decltype(Out::result), ::Firebird::FbVarChar<longest_result>>;
 
+    static constexpr bool has_input = !std::is_same_v<InMessage, NoInput>;
+
     Routine(Status* status, ::Firebird::IExternalContext*, ::Firebird::IRoutineMetadata* metadata)
     {
         try {
             if constexpr (text_result) {
                 if (auto n = declared_text_length(status, metadata)) declared_ = *n;
+            } else if constexpr (std::is_same_v<decltype(Out::result), double>) {
+                function_ = declared_name(status, metadata);
             }
         } catch (...) {
             set_internal_error(status, R::name, "cannot read the routine's metadata");
@@ -130,6 +156,13 @@ public:
 
     void execute(Status* status, ::Firebird::IExternalContext*, void* in_message, void* out_message)
     {
+        // The engine passes no input message for a declaration without
+        // arguments, which the declaration check refuses for a routine that
+        // takes some; a missing message is never read.
+        if (out_message == nullptr || (has_input && in_message == nullptr)) {
+            set_internal_error(status, R::name, "called without its message");
+            return;
+        }
         try {
             Out& out = *static_cast<Out*>(out_message);
             out.resultNull = FB_TRUE;
@@ -164,6 +197,13 @@ private:
     {
         if constexpr (text_result) {
             if (!put_text(status, out.result, value, declared_)) return;
+        } else if constexpr (std::is_same_v<V, double>) {
+            if (!std::isfinite(value)) {
+                const char* function = function_.empty() ? R::name : function_.c_str();
+                set_non_finite_error(status, function, value);
+                return;
+            }
+            out.result = value;
         } else {
             out.result = value;
         }
@@ -171,13 +211,76 @@ private:
     }
 
     unsigned declared_ = longest_result;
+    std::string function_;  // the declared name, for the error of a non-finite result
+};
+
+// The routine's own messages as metadata, built the way the engine builds
+// them from a message: nullptr for NoInput.
+template <class Message>
+::Firebird::IMessageMetadata* own_metadata(Status* status, ::Firebird::IMaster* master)
+{
+    if constexpr (std::is_same_v<Message, NoInput>) {
+        return nullptr;
+    } else {
+        Message message(status, master);
+        ::Firebird::IMessageMetadata* m = message.getMetadata();
+        m->addRef();
+        return m;
+    }
+}
+
+// The engine's handle on routine R: before it builds a routine it sets up the
+// messages, after checking the declaration against the routine's own.
+template <class R>
+class Factory : public ::Firebird::IUdrFunctionFactoryImpl<Factory<R>, Status> {
+public:
+    explicit Factory(const char* name)
+    {
+        ::Firebird::Udr::FactoryRegistration::schedule<::Firebird::IUdrFunctionFactory>(
+            name, this, &::Firebird::Udr::regFunctions);
+    }
+
+    // The factories are static objects.
+    void dispose() {}
+
+    void setup(Status* status, ::Firebird::IExternalContext* context,
+               ::Firebird::IRoutineMetadata* metadata, ::Firebird::IMetadataBuilder* in,
+               ::Firebird::IMetadataBuilder* out)
+    {
+        ::Firebird::IMessageMetadata* own_in = nullptr;
+        ::Firebird::IMessageMetadata* own_out = nullptr;
+        try {
+            ::Firebird::IMaster* master = context->getMaster();
+            own_in = own_metadata<typename R::InMessage>(status, master);
+            own_out = own_metadata<typename R::OutMessage>(status, master);
+            unsigned result_length = 0;
+            if constexpr (Routine<R>::text_result) result_length = R::result_length;
+            if (declaration_fits(status, metadata, R::name, own_in, own_out, result_length)) {
+                R::InMessage::setup(status, in);
+                R::OutMessage::setup(status, out);
+            }
+        } catch (...) {
+            set_internal_error(status, R::name, "cannot set up the routine's messages");
+        }
+        if (own_in != nullptr) own_in->release();
+        if (own_out != nullptr) own_out->release();
+    }
+
+    ::Firebird::IExternalFunction* newItem(Status* status, ::Firebird::IExternalContext* context,
+                                           ::Firebird::IRoutineMetadata* metadata)
+    {
+        try {
+            return new Routine<R>(status, context, metadata);
+        } catch (...) {
+            set_internal_error(status, R::name, "out of memory");
+            return nullptr;
+        }
+    }
 };
 
 }  // namespace zbudr
 
 // Registers routine R under its name with the engine.
-#define ZBUDR_REGISTER(R) \
-    static ::Firebird::Udr::FunctionFactoryImpl<::zbudr::Routine<R>, ::zbudr::Status> \
-        R##_factory(R::name)
+#define ZBUDR_REGISTER(R) static ::zbudr::Factory<R> R##_factory(R::name)
 
 #endif  // ZBUDR_ROUTINE_H

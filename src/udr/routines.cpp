@@ -58,6 +58,12 @@ using zbudr::TextArg;
     ; \
     ZBUDR_REGISTER(Struct)
 
+// The end of a routine with a text result, whose length the catalogue
+// declares as `length` (the result meets the declared length, whatever it is).
+#define ZBUDR_TEXT_END(Struct, length) \
+    static constexpr unsigned result_length = length; \
+    ZBUDR_END(Struct)
+
 #define TEXT_RESULT FB_INTL_VARCHAR(255, zbudr::bytes_charset)
 
 // ---- Bits -------------------------------------------------------------------
@@ -133,7 +139,7 @@ ZBUDR_ROUTINE(IifS, "ZB_iifs", routine_decides,
     if (first ? in->xNull : in->yNull) return std::nullopt;
     return text_at(copy_to_scratch(first ? in->x : in->y, scratch));
 }
-ZBUDR_END(IifS);
+ZBUDR_TEXT_END(IifS, 250);
 
 // ---- Text -------------------------------------------------------------------
 
@@ -143,15 +149,15 @@ ZBUDR_END(Length);
 
 ZBUDR_ROUTINE(Trim, "ZB_trim", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), TEXT_RESULT)
 (In* in, char* scratch) { return text_at(zb::trim_both(copy_to_scratch(in->s, scratch))); }
-ZBUDR_END(Trim);
+ZBUDR_TEXT_END(Trim, 180);
 
 ZBUDR_ROUTINE(LTrim, "ZB_ltrim", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), TEXT_RESULT)
 (In* in, char* scratch) { return text_at(zb::trim_left(copy_to_scratch(in->s, scratch))); }
-ZBUDR_END(LTrim);
+ZBUDR_TEXT_END(LTrim, 180);
 
 ZBUDR_ROUTINE(RTrim, "ZB_rtrim", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), TEXT_RESULT)
 (In* in, char* scratch) { return text_at(zb::trim_right(copy_to_scratch(in->s, scratch))); }
-ZBUDR_END(RTrim);
+ZBUDR_TEXT_END(RTrim, 180);
 
 ZBUDR_ROUTINE(Substr, "ZB_substr", any_gives_null,
               (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s)(FB_INTEGER, start)(FB_INTEGER, length), TEXT_RESULT)
@@ -159,7 +165,7 @@ ZBUDR_ROUTINE(Substr, "ZB_substr", any_gives_null,
 {
     return text_at(zb::substring(copy_to_scratch(in->s, scratch), in->start, in->length));
 }
-ZBUDR_END(Substr);
+ZBUDR_TEXT_END(Substr, 180);
 
 ZBUDR_ROUTINE(Instr, "ZB_instr", any_gives_null,
               (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s)(FB_INTL_VARCHAR(180, zbudr::bytes_charset), pattern), FB_INTEGER)
@@ -172,7 +178,7 @@ ZBUDR_END(Instr);
 
 ZBUDR_ROUTINE(SUpper, "ZB_s_upper", any_gives_null, (FB_INTL_VARCHAR(250, zbudr::bytes_charset), s), TEXT_RESULT)
 (In* in, char* scratch) { return text_at(zb::upper_1251(copy_to_scratch(in->s, scratch))); }
-ZBUDR_END(SUpper);
+ZBUDR_TEXT_END(SUpper, 250);
 
 ZBUDR_ROUTINE(ExternalRef, "ZB_externalref", any_gives_null, (FB_INTL_VARCHAR(180, zbudr::bytes_charset), s), FB_INTEGER)
 (In* in) { return zb::external_ref(TextArg<180>(in->s).get()); }
@@ -203,7 +209,7 @@ ZBUDR_END(SafeDiv);
 
 ZBUDR_ROUTINE(NumToStr, "ZB_num_to_str", any_gives_null, (FB_DOUBLE, x), TEXT_RESULT)
 (In* in, char* scratch) { return Text{scratch, zb::write_num_to_str(in->x, scratch)}; }
-ZBUDR_END(NumToStr);
+ZBUDR_TEXT_END(NumToStr, 18);
 
 ZBUDR_ROUTINE(Format, "ZB_format", any_gives_null,
               (FB_DOUBLE, x)(FB_INTEGER, width)(FB_INTEGER, decimals), TEXT_RESULT)
@@ -211,7 +217,7 @@ ZBUDR_ROUTINE(Format, "ZB_format", any_gives_null,
 {
     return Text{scratch, zb::write_format(in->x, in->width, in->decimals, scratch)};
 }
-ZBUDR_END(Format);
+ZBUDR_TEXT_END(Format, 18);
 
 ZBUDR_ROUTINE(StrToNum, "ZB_str_to_num", any_gives_null, (FB_INTL_VARCHAR(18, zbudr::bytes_charset), s), FB_DOUBLE)
 (In* in) { return zb::number_of_text(TextArg<18>(in->s).get()); }
@@ -224,7 +230,7 @@ ZBUDR_ROUTINE(FormatFloat, "ZB_formatfloat", any_gives_null,
     TextArg<60> mask(in->mask);
     return Text{scratch, zb::write_formatfloat(mask.get(), in->x, scratch)};
 }
-ZBUDR_END(FormatFloat);
+ZBUDR_TEXT_END(FormatFloat, 60);
 
 // ---- Dates and periods ------------------------------------------------------
 
@@ -264,7 +270,7 @@ ZBUDR_END(DayOfWeek);
 
 ZBUDR_ROUTINE(DateToStr, "ZB_date_to_str", any_gives_null, (FB_DOUBLE, serial), TEXT_RESULT)
 (In* in, char* scratch) { return Text{scratch, zb::write_date(in->serial, scratch)}; }
-ZBUDR_END(DateToStr);
+ZBUDR_TEXT_END(DateToStr, 12);
 
 ZBUDR_ROUTINE(StrToDate, "ZB_str_to_date", any_gives_null, (FB_INTL_VARCHAR(12, zbudr::bytes_charset), s), FB_DOUBLE)
 (In* in) { return zb::parse_date(TextArg<12>(in->s).get()); }
