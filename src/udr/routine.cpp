@@ -1,6 +1,6 @@
 // The parts of the routines' frame that do not depend on the routine: the
-// declaration check, the error statuses, the declared length of a text
-// result, and writing a text result against that length.
+// declaration check, the messages' layout, the error statuses, the declared
+// length of a text result, and writing a text result against that length.
 #include "routine.h"
 
 #include <cstdint>
@@ -64,17 +64,17 @@ Kind kind_of(unsigned type)
     }
 }
 
-// One field of a message, as far as the check and its error need it.
-struct Field {
+// One item of a message, as far as the check and its error need it.
+struct Item {
     unsigned type = 0;
     unsigned length = 0;  // bytes
     unsigned charset = 0;
     int scale = 0;
 };
 
-Field field_of(Status* status, ::Firebird::IMessageMetadata* m, unsigned index)
+Item field_of(Status* status, ::Firebird::IMessageMetadata* m, unsigned index)
 {
-    Field f;
+    Item f;
     f.type = m->getType(status, index) & ~1u;
     f.length = m->getLength(status, index);
     f.charset = m->getCharSet(status, index);
@@ -109,7 +109,7 @@ private:
 };
 
 // The SQL type of a field, text lengths in characters.
-void add_type(Line& line, const Field& f)
+void add_type(Line& line, const Item& f)
 {
     if (f.scale < 0 && (f.type == SQL_SHORT || f.type == SQL_LONG || f.type == SQL_INT64 ||
                         f.type == sql_int128)) {
@@ -150,41 +150,38 @@ void add_type(Line& line, const Field& f)
     }
 }
 
-// "(A, B) RETURNS C" of a declaration; text results of the routine's own
-// message shown with result_length when it is not 0.
-void add_signature(Status* status, Line& line, ::Firebird::IMessageMetadata* in,
-                   ::Firebird::IMessageMetadata* out, unsigned result_length)
+// " (A, B) RETURNS C" of a declaration: `count` arguments, field(i) each,
+// and the result, when there is one.
+template <class Get>
+void add_signature(Line& line, unsigned count, Get field, const std::optional<Item>& result)
 {
-    const unsigned count = count_of(status, in);
     if (count > 0) {
         line.add(" (");
         for (unsigned i = 0; i < count; ++i) {
             if (i > 0) line.add(", ");
-            add_type(line, field_of(status, in, i));
+            add_type(line, field(i));
         }
         line.add(")");
     }
     line.add(" RETURNS ");
-    if (count_of(status, out) == 0) {
-        line.add("nothing");
-        return;
-    }
-    Field result = field_of(status, out, 0);
-    if (result_length != 0 && kind_of(result.type) == Kind::text) {
-        result.length = result_length;
-        result.charset = bytes_charset;
-    }
-    add_type(line, result);
+    if (result) add_type(line, *result);
+    else line.add("nothing");
+}
+
+Item own_field(FieldType t)
+{
+    Item f;
+    f.type = t.type;
+    f.length = t.length;
+    return f;
 }
 
 bool same_kinds(Status* status, ::Firebird::IMessageMetadata* declared,
-                ::Firebird::IMessageMetadata* own)
+                std::span<const FieldType> own)
 {
-    const unsigned count = count_of(status, own);
-    if (count_of(status, declared) != count) return false;
-    for (unsigned i = 0; i < count; ++i) {
-        const Kind want = kind_of(field_of(status, own, i).type);
-        if (kind_of(field_of(status, declared, i).type) != want) return false;
+    if (count_of(status, declared) != own.size()) return false;
+    for (unsigned i = 0; i < own.size(); ++i) {
+        if (kind_of(field_of(status, declared, i).type) != kind_of(own[i].type)) return false;
     }
     return true;
 }
@@ -258,14 +255,14 @@ std::string declared_name(Status* status, ::Firebird::IRoutineMetadata* metadata
 }
 
 bool declaration_fits(Status* status, ::Firebird::IRoutineMetadata* metadata, const char* entry,
-                      ::Firebird::IMessageMetadata* own_in, ::Firebird::IMessageMetadata* own_out,
-                      unsigned result_length)
+                      std::span<const FieldType> arguments, FieldType result)
 {
     const Held declared_in(metadata->getInputMetadata(status));
     const Held declared_out(metadata->getOutputMetadata(status));
     if (failed(status)) return false;
-    if (same_kinds(status, declared_in.get(), own_in) &&
-        same_kinds(status, declared_out.get(), own_out) && !failed(status))
+    if (same_kinds(status, declared_in.get(), arguments) &&
+        same_kinds(status, declared_out.get(), std::span<const FieldType>(&result, 1)) &&
+        !failed(status))
         return true;
 
     Line line;
@@ -273,16 +270,61 @@ bool declaration_fits(Status* status, ::Firebird::IRoutineMetadata* metadata, co
     line.add(entry);
     line.add(" is declared ");
     line.add(declared_name(status, metadata).c_str());
-    add_signature(status, line, declared_in.get(), declared_out.get(), 0);
+    std::optional<Item> declared_result;
+    if (count_of(status, declared_out.get()) > 0)
+        declared_result = field_of(status, declared_out.get(), 0);
+    add_signature(
+        line, count_of(status, declared_in.get()),
+        [&](unsigned i) { return field_of(status, declared_in.get(), i); }, declared_result);
     line.add("; the routine takes ");
     line.add(entry);
-    add_signature(status, line, own_in, own_out, result_length);
+    add_signature(
+        line, static_cast<unsigned>(arguments.size()),
+        [&](unsigned i) { return own_field(arguments[i]); }, own_field(result));
     // setErrors copies the strings of the vector.
     const intptr_t vector[] = {isc_arg_gds, isc_random,
                                isc_arg_string, reinterpret_cast<intptr_t>(line.get()),
                                isc_arg_end};
     status->setErrors(vector);
     return false;
+}
+
+void describe(Status* status, ::Firebird::IMetadataBuilder* builder,
+              std::span<const FieldType> fields)
+{
+    // As the headers' message macros describe an INTEGER, a DOUBLE
+    // PRECISION and a VARCHAR in a character set.
+    for (unsigned i = 0; i < fields.size(); ++i) {
+        builder->setType(status, i, fields[i].type);
+        builder->setLength(status, i, fields[i].length);
+        if (fields[i].type == SQL_LONG) builder->setScale(status, i, 0);
+        if (fields[i].type == SQL_VARYING) builder->setCharSet(status, i, bytes_charset);
+    }
+}
+
+bool message_offsets(Status* status, ::Firebird::IMaster* master, const char* entry,
+                     std::span<const FieldType> fields, unsigned* offsets,
+                     unsigned* null_offsets)
+{
+    if (fields.empty()) return true;
+    const auto count = static_cast<unsigned>(fields.size());
+    ::Firebird::IMetadataBuilder* builder = master->getMetadataBuilder(status, count);
+    if (builder == nullptr) {
+        set_internal_error(status, entry, "cannot lay out its messages");
+        return false;
+    }
+    describe(status, builder, fields);
+    const Held m(builder->getMetadata(status));
+    builder->release();
+    if (m.get() == nullptr || count_of(status, m.get()) != count) {
+        set_internal_error(status, entry, "cannot lay out its messages");
+        return false;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        offsets[i] = m.get()->getOffset(status, i);
+        null_offsets[i] = m.get()->getNullOffset(status, i);
+    }
+    return !failed(status);
 }
 
 std::optional<unsigned> declared_text_length(Status* status,
@@ -303,21 +345,22 @@ std::optional<unsigned> declared_text_length(Status* status,
     return length;
 }
 
-bool put_text(Status* status, ::Firebird::FbVarChar<longest_result>& out, Text text,
+bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
               unsigned declared)
 {
-    std::size_t n = text.length < longest_result ? text.length : longest_result;
+    std::size_t n = length < longest_result ? length : longest_result;
     if (n > declared) {
         for (std::size_t i = declared; i < n; ++i) {
-            if (text.bytes[i] != ' ') {
+            if (bytes[i] != ' ') {
                 set_truncation_error(status, declared, n);
                 return false;
             }
         }
         n = declared;
     }
-    std::memcpy(out.str, text.bytes, n);
-    out.length = static_cast<ISC_USHORT>(n);
+    const auto stored = static_cast<ISC_USHORT>(n);
+    std::memcpy(varchar, &stored, sizeof stored);
+    std::memcpy(varchar + sizeof stored, bytes, n);
     return true;
 }
 
