@@ -1,6 +1,7 @@
 # The Debian package for the release ZBUDF_DEBIAN_RELEASE names
 # (cmake/DebianRelease.cmake), made by CPack's DEB generator:
-#   cmake --build BUILD --target package  ->  BUILD/zbudf_<version>_<arch>.deb
+#   cmake --build BUILD --target package
+# makes BUILD/zbudf_<version>-1~deb<release>_<arch>.deb.
 # It holds what the install rules name but the header, under /usr and in the
 # release's Firebird folders, and in /usr/share/doc/zbudf the copyright and
 # the Debian changelog. Its version is the project's with the Debian
@@ -12,8 +13,9 @@
 # administrator's, and dpkg alone removes what it installed.
 include_guard(GLOBAL)
 
-set(ZBUDF_PACKAGE_MAINTAINER "zbUdf maintainers <maintainers@users.noreply.c-seed-042760f7.example>" CACHE STRING
-    "Maintainer of the Debian package, as Name <address>")
+set(ZBUDF_PACKAGE_MAINTAINER
+    "zbUdf maintainers <maintainers@users.noreply.c-seed-042760f7.example>"
+    CACHE STRING "Maintainer of the Debian package, as Name <address>")
 set(ZBUDF_DEB_VERSION "${PROJECT_VERSION}-1~deb${ZBUDF_DEBIAN_RELEASE}")
 # The changelog's date: SOURCE_DATE_EPOCH where it is set, else now.
 string(TIMESTAMP ZBUDF_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
