@@ -47,6 +47,8 @@ double encode_date(field year, field month, field day);
 double encode_time(field hour, field minute, field second);
 // 1 = Sunday .. 7 = Saturday for day numbers above 0.
 std::int32_t day_of_week(double serial);
+// Monday = 1 .. Sunday = 7; 0 for day numbers of 0 or less.
+std::int32_t weekday_from_monday(double serial);
 
 // ---- Date functions of SQL ------------------------------------------------
 // INTEGER fields enter the calendar as their low 16 bits.
@@ -59,8 +61,6 @@ double now_local();
 std::int32_t day_of(double serial);
 std::int32_t month_of(double serial);
 std::int32_t year_of(double serial);
-// Monday = 1 .. Sunday = 7; 0 before 0001-01-01.
-std::int32_t weekday_from_monday(double serial);
 // day.month.year into out (result_size bytes): at most 11 bytes and the NUL.
 // Returns the text's length.
 std::size_t write_date(double serial, char* out);

@@ -84,12 +84,7 @@ bool is_leap_year(field year)
     return (year % 4 == 0) & ((year % 100 != 0) | (year % 400 == 0));
 }
 
-field days_in_month(field year, field month)
-{
-    constexpr std::int32_t DaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const std::int32_t extra = (month == 2 && is_leap_year(year)) ? 1 : 0;
-    return static_cast<field>(DaysInMonth[month - 1] + extra);
-}
+field days_in_month(field year, field month) { return month_row(year)[month - 1]; }
 
 void decode_date(double serial, field& year, field& month, field& day)
 {
@@ -178,5 +173,13 @@ double encode_time(field hour, field minute, field second)
 }
 
 std::int32_t day_of_week(double serial) { return day_number_of(serial) % 7 + 1; }
+
+std::int32_t weekday_from_monday(double serial)
+{
+    if (day_number_of(serial) <= 0)
+        return 0;
+    const std::int32_t d = day_of_week(serial) - 1;
+    return d == 0 ? 7 : d;
+}
 
 }  // namespace zb

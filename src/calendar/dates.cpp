@@ -150,15 +150,6 @@ double now_local()
                            static_cast<field>(local.tm_sec));
 }
 
-// Monday = 1 .. Sunday = 7; 0 before 0001-01-01, where there is no weekday.
-std::int32_t weekday_from_monday(double serial)
-{
-    if (zb::day_number_of(serial) <= 0)
-        return 0;
-    const std::int32_t d = zb::day_of_week(serial) - 1;
-    return d == 0 ? 7 : d;
-}
-
 // Writes at most 11 bytes and the NUL (31.12.65535).
 std::size_t write_date(double serial, char* out)
 {

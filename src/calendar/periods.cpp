@@ -24,14 +24,6 @@ constexpr double everything_ends = 99999999.0;
 // 0.0 whatever length it would get.
 field month_length(field year, field month) { return month == 0 ? 0 : zb::days_in_month(year, month); }
 
-// Monday = 1 .. Sunday = 7 for dates; other values before 0001-01-01, where
-// the fields are 0 and the bound is 0.0 anyway.
-std::int32_t days_from_monday(double serial)
-{
-    const std::int32_t w = zb::day_of_week(serial) - 1;
-    return w == 0 ? 7 : w;
-}
-
 }  // namespace
 
 namespace zb {
@@ -72,7 +64,7 @@ double first_day(double serial, std::int32_t code)
         month = 1;
         break;
     case 9:
-        day = static_cast<field>(day - days_from_monday(serial) + 1);
+        day = static_cast<field>(day - zb::weekday_from_monday(serial) + 1);
         if (static_cast<std::int16_t>(day) <= 0) {
             // Count back from the end of the previous month.
             month = static_cast<field>(month - 1);
@@ -127,7 +119,7 @@ double last_day(double serial, std::int32_t code)
         month = 12;
         break;
     case 9:
-        day = static_cast<field>(day - days_from_monday(serial) + 7);
+        day = static_cast<field>(day - zb::weekday_from_monday(serial) + 7);
         if (day > month_length(year, month)) {
             day = static_cast<field>(day - month_length(year, month));
             month = static_cast<field>(month + 1);
