@@ -9,8 +9,10 @@
 #ifndef ZBUDF_INTERNAL_H
 #define ZBUDF_INTERNAL_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zb {
 
@@ -18,10 +20,73 @@ namespace zb {
 
 // Size of every FREE_IT result: at most 255 bytes of text and the NUL.
 inline constexpr std::size_t result_size = 256;
+inline constexpr std::int32_t longest_text = static_cast<std::int32_t>(result_size) - 1;
 
 // One block of result_size bytes from ib_util_malloc, owned by the server
 // once returned to it; nullptr when the allocator yields no block.
 char* alloc_result();
+
+// ---- Digits and asterisks of the text writers -----------------------------
+// Inline: the date and number writers go through them for every field.
+
+// 10^k; requires 0 <= k <= 19 (every power of ten below 2^64).
+inline std::uint64_t power_of_ten(std::int32_t k)
+{
+    static constexpr std::uint64_t powers[20] = {
+        1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+        1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+        100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+        1000000000000000000ULL, 10000000000000000000ULL};
+    return powers[k];
+}
+
+// Number of decimal digits of v (1 for 0).
+inline std::size_t digit_count(std::uint64_t v)
+{
+    // v | 1 has as many digits as v (powers of ten are even) and at least
+    // one; bits * 1233 / 4096 (log10 of 2) is the count or one below it,
+    // at most 19.
+    const std::uint64_t w = v | 1;
+    const int bits = 64 - std::countl_zero(w);
+    const int guess = (bits * 1233) >> 12;
+    return static_cast<std::size_t>(guess + (w >= power_of_ten(guess) ? 1 : 0));
+}
+
+// Writes the two digits of v < 100 at p, from a table of "00" to "99";
+// returns p + 2.
+inline char* put_pair(char* p, unsigned v)
+{
+    static constexpr char pairs[201] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    p[0] = pairs[2 * v];
+    p[1] = pairs[2 * v + 1];
+    return p + 2;
+}
+
+// Writes exactly `count` digits of v < 10^count, zeros first, ending just
+// before `end`.
+inline void put_digits(std::uint64_t v, char* end, std::size_t count)
+{
+    char* p = end;
+    for (; count >= 2; count -= 2) {
+        p -= 2;
+        put_pair(p, static_cast<unsigned>(v % 100));
+        v /= 100;
+    }
+    if (count != 0)
+        p[-1] = static_cast<char>('0' + v);
+}
+
+// Writes the ten asterisks and the NUL that answer a text that cannot fit
+// its result; returns 10.
+inline std::size_t write_overflow(char* out)
+{
+    static constexpr char asterisks[] = "**********";
+    std::memcpy(out, asterisks, sizeof asterisks);
+    return sizeof asterisks - 1;
+}
 
 // ---- Calendar core --------------------------------------------------------
 // A serial date is a double: the whole part counts days from 1899-12-30

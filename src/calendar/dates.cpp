@@ -53,28 +53,10 @@ field field_of_text(const char* s)
 // the fields. A field is a 16-bit unsigned value, so each conversion prints
 // no sign, only the field's decimal digits (one to five) with zeros in front
 // up to the precision. The writers below print exactly that for every value
-// from 0 to 65535: the digits come in pairs from a table of "00" to "99",
-// and the zeros in front are the leading zeros of those pairs.
+// from 0 to 65535: the digits come in pairs, and the zeros in front are the
+// leading zeros of those pairs.
 
-struct TwoDigitTable {
-    char pairs[200];
-    constexpr TwoDigitTable() : pairs()
-    {
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr TwoDigitTable two_digits{};
-
-// Two digits of v < 100.
-char* put_pair(char* p, unsigned v)
-{
-    p[0] = two_digits.pairs[2 * v];
-    p[1] = two_digits.pairs[2 * v + 1];
-    return p + 2;
-}
+using zb::put_pair;
 
 // Four digits of v < 10000, zeros in front.
 char* put_four(char* p, unsigned v) { return put_pair(put_pair(p, v / 100), v % 100); }

@@ -14,6 +14,8 @@
 // 0, after at most k decimals: its cost is bounded by the text written.
 #include "fixed_text.h"
 
+#include "zbudf_internal.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -23,18 +25,6 @@ namespace zb::fixed {
 namespace {
 
 __extension__ typedef unsigned __int128 u128;
-
-// "00" "01" ... "99": two decimal digits per lookup.
-constexpr char two_digits[201] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-constexpr std::uint64_t powers_of_ten[max_split_decimals + 1] = {
-    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
-    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
-    1000000000000000000ULL, 10000000000000000000ULL};
 
 struct decoded {
     bool negative;
@@ -126,56 +116,13 @@ std::size_t write_long(const decoded& d, std::size_t decimals, std::size_t width
                 ++whole;  // below 2^53 + 1 here
         }
     }
-    char digits[24];
-    const char* first = write_digits(whole, digits + sizeof digits);
-    return compose(d.negative, first, static_cast<std::size_t>(digits + sizeof digits - first), fraction,
-                   decimals, width, out, room);
+    char digits[20];
+    const std::size_t whole_length = digit_count(whole);
+    put_digits(whole, digits + whole_length, whole_length);
+    return compose(d.negative, digits, whole_length, fraction, decimals, width, out, room);
 }
 
 }  // namespace
-
-char* write_digits(std::uint64_t v, char* end)
-{
-    char* p = end;
-    while (v >= 100) {
-        const auto pair = static_cast<std::size_t>(v % 100) * 2;
-        v /= 100;
-        p -= 2;
-        std::memcpy(p, two_digits + pair, 2);
-    }
-    if (v >= 10) {
-        p -= 2;
-        std::memcpy(p, two_digits + v * 2, 2);
-    } else {
-        *--p = static_cast<char>('0' + v);
-    }
-    return p;
-}
-
-std::size_t digit_count(std::uint64_t v)
-{
-    // v | 1 has as many digits as v (powers of ten are even) and at least
-    // one; bits * 1233 / 4096 (log10 of 2) is the count or one below it,
-    // at most 19.
-    const std::uint64_t w = v | 1;
-    const int bits = 64 - std::countl_zero(w);
-    const auto guess = static_cast<std::size_t>((bits * 1233) >> 12);
-    return guess + (w >= powers_of_ten[guess] ? 1 : 0);
-}
-
-void put_digits(std::uint64_t v, char* end, std::size_t count)
-{
-    char* p = end;
-    for (; count >= 2; count -= 2) {
-        const auto pair = static_cast<std::size_t>(v % 100) * 2;
-        v /= 100;
-        p -= 2;
-        p[0] = two_digits[pair];
-        p[1] = two_digits[pair + 1];
-    }
-    if (count != 0)
-        p[-1] = static_cast<char>('0' + v);
-}
 
 bool split(double x, std::int32_t precision, parts& p)
 {
@@ -196,7 +143,7 @@ bool split(double x, std::int32_t precision, parts& p)
     const int k = -d.e;
     if (k > 124)
         return true;  // |x| < 2^-72 < 0.5 * 10^-19: every decimal 0, no rounding up
-    const auto scale = powers_of_ten[precision];
+    const std::uint64_t scale = power_of_ten(precision);
     const std::uint64_t rest = k >= 64 ? d.m : d.m & ((std::uint64_t{1} << k) - 1);
     p.whole = k >= 64 ? 0 : d.m >> k;
     const u128 product = static_cast<u128>(rest) * scale;  // below 2^117

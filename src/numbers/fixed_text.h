@@ -22,17 +22,6 @@ inline constexpr std::int32_t max_split_decimals = 19;
 // true. False for infinities, NaN and |x| >= 2^64.
 bool split(double x, std::int32_t precision, parts& p);
 
-// Writes v's decimal digits so that they end just before `end`; returns the
-// first. At most 20 digits.
-char* write_digits(std::uint64_t v, char* end);
-
-// Number of decimal digits of v (1 for 0).
-std::size_t digit_count(std::uint64_t v);
-
-// Writes exactly `count` digits of v < 10^count, zeros first, ending just
-// before `end`.
-void put_digits(std::uint64_t v, char* end, std::size_t count);
-
 // Writes into out the NUL-terminated text that
 // snprintf("%0*.*f", width, precision, x) writes, for 0 <= precision <= 255
 // and 0 <= width <= 255, and returns its length. Returns 0, with out left

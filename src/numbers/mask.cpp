@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr char overflow_text[] = "**********";
-constexpr int longest_text = static_cast<int>(zb::result_size) - 1;
-
 struct mask_settings {
     std::int32_t integer_zeros = 0;
     std::int32_t decimals = 0;
@@ -45,7 +42,7 @@ struct mask_settings {
 // stopping there keeps a mask of any length from overflowing a counter.
 void count(std::int32_t& n)
 {
-    constexpr std::int32_t enough = 2 * longest_text;
+    constexpr std::int32_t enough = 2 * zb::longest_text;
     if (n < enough)
         ++n;
 }
@@ -116,8 +113,6 @@ mask_settings read_mask(const char* mask)
     return m;
 }
 
-void write_overflow(char* out) { std::memcpy(out, overflow_text, sizeof overflow_text); }
-
 // Writes the formatted value into `out` (result_size bytes).
 void format_by_mask(const mask_settings& m, double value, char* out)
 {
@@ -125,8 +120,8 @@ void format_by_mask(const mask_settings& m, double value, char* out)
     if (std::fabs(r) < 1e-7 && m.zero_length > 0) {
         // Kept whole up to the 255 bytes a result holds: a cut one could end
         // inside a multi-byte letter.
-        if (m.zero_length > static_cast<std::size_t>(longest_text)) {
-            write_overflow(out);
+        if (m.zero_length > static_cast<std::size_t>(zb::longest_text)) {
+            zb::write_overflow(out);
             return;
         }
         std::memcpy(out, m.zero_text, m.zero_length);
@@ -136,8 +131,8 @@ void format_by_mask(const mask_settings& m, double value, char* out)
 
     const std::int32_t integer_zeros = m.integer_zeros == 0 ? 1 : m.integer_zeros;
     const std::int32_t width = m.decimals + integer_zeros + (m.decimals != 0 ? 1 : 0);  // [1, 1021]
-    if (width > longest_text) {
-        write_overflow(out);
+    if (width > zb::longest_text) {
+        zb::write_overflow(out);
         return;
     }
 
@@ -150,7 +145,7 @@ void format_by_mask(const mask_settings& m, double value, char* out)
         length = std::snprintf(text, sizeof text, "%0*.*f", static_cast<int>(width),
                                static_cast<int>(m.decimals), r);
     if (length < 0 || length >= static_cast<int>(sizeof text)) {
-        write_overflow(out);
+        zb::write_overflow(out);
         return;
     }
 
@@ -184,8 +179,8 @@ void format_by_mask(const mask_settings& m, double value, char* out)
     const int start = point != nullptr ? static_cast<int>(point - text) : length;
     const int lowest = text[0] == '-' ? 2 : 1;
     const int separators = grouping && start > lowest ? (start - lowest) / 3 : 0;
-    if (length + separators > longest_text) {
-        write_overflow(out);
+    if (length + separators > zb::longest_text) {
+        zb::write_overflow(out);
         return;
     }
     if (separators == 0) {

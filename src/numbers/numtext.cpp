@@ -17,15 +17,6 @@
 
 namespace {
 
-constexpr char overflow_text[] = "**********";
-constexpr int longest_text = static_cast<int>(zb::result_size) - 1;
-
-std::size_t write_overflow(char* out)
-{
-    std::memcpy(out, overflow_text, sizeof overflow_text);
-    return sizeof overflow_text - 1;
-}
-
 // NUM_TO_STR from the exact parts of "%f" (split gives the sign, the whole
 // part and the six decimals as printf rounds them): the same text as
 // trimming the "%f" text, built without it. Trailing zero decimals and then
@@ -34,7 +25,7 @@ std::size_t write_overflow(char* out)
 std::size_t write_num_to_str_fast(const zb::fixed::parts& p, char* out)
 {
     constexpr std::size_t limit = 18;
-    const std::size_t whole_length = zb::fixed::digit_count(p.whole);
+    const std::size_t whole_length = zb::digit_count(p.whole);
     const std::size_t point = (p.negative ? 1 : 0) + whole_length;  // where "%f" has its point
 
     std::uint64_t fraction = p.fraction;
@@ -49,18 +40,18 @@ std::size_t write_num_to_str_fast(const zb::fixed::parts& p, char* out)
     }
     const std::size_t length = point + (decimals > 0 ? decimals + 1 : 0);
     if (length > limit && point >= limit)  // no point before the 18th character
-        return write_overflow(out);
+        return zb::write_overflow(out);
 
     // The whole text fits 27 of the 256 bytes: write it, then cut.
     char* o = out;
     if (p.negative)
         *o++ = '-';
     o += whole_length;
-    zb::fixed::put_digits(p.whole, o, whole_length);
+    zb::put_digits(p.whole, o, whole_length);
     if (decimals > 0) {
         *o++ = '.';
         o += decimals;
-        zb::fixed::put_digits(fraction, o, decimals);
+        zb::put_digits(fraction, o, decimals);
     }
     const std::size_t kept = length > limit ? limit : length;
     out[kept] = '\0';
