@@ -139,14 +139,29 @@ double parse_date(char* text);
 std::int32_t tick_count();
 
 // ---- Period boundaries ----------------------------------------------------
-// Codes: 1 value, 2 pentad, 3 month, 4 quarter, 5 year, 6 five years,
-// 7 twenty-five years, 8 everything, 9 week.
 
-double first_day(double serial, std::int32_t code);
-double last_day(double serial, std::int32_t code);
-// The period code of a letter text: its first byte D 1, M 3, Q 4, Y 5, W 9
-// (capitals only); every other byte, the NUL of an empty text included, 8.
-std::int32_t period_code_of_letter(const char* letter);
+// The periods under the codes SQL passes for them. A Period holds any 32-bit
+// code; one outside these selects the date part of the serial.
+enum class Period : std::int32_t {
+    value = 1,              // the serial itself
+    pentad = 2,             // days 1-5, 6-10, ..., 21-25, 26 to the month's end
+    month = 3,
+    quarter = 4,
+    year = 5,
+    five_years = 6,         // from a year divisible by 5
+    twenty_five_years = 7,  // from a year divisible by 25
+    everything = 8,         // -5.0 to 99999999.0 for every serial
+    week = 9,               // Monday to Sunday
+};
+
+// Bounds outside 0001-01-01 .. 9999-12-31 are 0.0.
+double first_day(double serial, Period period);
+double last_day(double serial, Period period);
+// The period of a letter text by its first byte: D value, M month, Q quarter,
+// Y year, W week (capitals only); every other byte, the NUL of an empty text
+// included, everything.
+Period period_code_of_letter(const char* letter);
+// The bounds of a whole day count under a code as SQL passes it.
 std::int32_t range_begin(std::int32_t day, std::int32_t code);
 std::int32_t range_end(std::int32_t day, std::int32_t code);
 

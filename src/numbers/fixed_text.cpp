@@ -26,18 +26,19 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-struct decoded {
+// A double taken apart; a finite one is m * 2^e exactly.
+struct Decoded {
     bool negative;
     bool finite;
     std::uint64_t m;  // x = m * 2^e
     int e;
 };
 
-decoded decode(double x)
+Decoded decode(double x)
 {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
-    decoded d{(bits >> 63) != 0, biased != 0x7ff, bits & ((std::uint64_t{1} << 52) - 1), -1074};
+    Decoded d{(bits >> 63) != 0, biased != 0x7ff, bits & ((std::uint64_t{1} << 52) - 1), -1074};
     if (biased != 0) {
         d.m |= std::uint64_t{1} << 52;
         d.e = biased - 1075;
@@ -70,7 +71,7 @@ std::size_t compose(bool negative, const char* whole, std::size_t whole_length, 
 }
 
 // More than 19 decimals: digit by digit, see the top of the file.
-std::size_t write_long(const decoded& d, std::size_t decimals, std::size_t width, char* out,
+std::size_t write_long(const Decoded& d, std::size_t decimals, std::size_t width, char* out,
                        std::size_t room)
 {
     std::uint64_t whole = 0;
@@ -124,9 +125,9 @@ std::size_t write_long(const decoded& d, std::size_t decimals, std::size_t width
 
 }  // namespace
 
-bool split(double x, std::int32_t precision, parts& p)
+bool split(double x, std::int32_t precision, Parts& p)
 {
-    const decoded d = decode(x);
+    const Decoded d = decode(x);
     if (!d.finite)
         return false;
     p.negative = d.negative;
@@ -166,10 +167,10 @@ std::size_t write(double x, std::int32_t precision, std::int32_t width, char* ou
     const auto decimals = static_cast<std::size_t>(precision);
     const auto field = static_cast<std::size_t>(width);
     if (precision > max_split_decimals) {
-        const decoded d = decode(x);
+        const Decoded d = decode(x);
         return d.finite ? write_long(d, decimals, field, out, room) : 0;
     }
-    parts p{};
+    Parts p{};
     if (!split(x, precision, p))
         return 0;
     // Straight into out, right to left within a known length.

@@ -10,7 +10,7 @@ namespace zb::fixed {
 
 // x as printf rounds it to `precision` decimals: the sign bit, the whole
 // part and the decimals as one integer below 10^precision.
-struct parts {
+struct Parts {
     bool negative;
     std::uint64_t whole;
     std::uint64_t fraction;
@@ -20,7 +20,7 @@ inline constexpr std::int32_t max_split_decimals = 19;
 
 // For 0 <= precision <= 19 and finite |x| < 2^64: fills `p` and returns
 // true. False for infinities, NaN and |x| >= 2^64.
-bool split(double x, std::int32_t precision, parts& p);
+bool split(double x, std::int32_t precision, Parts& p);
 
 // Writes into out the NUL-terminated text that
 // snprintf("%0*.*f", width, precision, x) writes, for 0 <= precision <= 255

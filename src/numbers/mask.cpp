@@ -25,7 +25,7 @@
 
 namespace {
 
-struct mask_settings {
+struct MaskSettings {
     std::int32_t integer_zeros = 0;
     std::int32_t decimals = 0;
     std::int32_t mandatory = 0;
@@ -47,28 +47,40 @@ void count(std::int32_t& n)
         ++n;
 }
 
-mask_settings read_mask(const char* mask)
+// The part of the mask the reader is in.
+enum class MaskPart {
+    integer,
+    fraction,
+    decimal_separator,
+    group_separator,
+    zero_text,
+    quoted_zero_text,  // of any length in bytes (a CSTRING(60) mask holds up
+                       // to 240 bytes in a UTF8 database)
+    done,
+};
+
+MaskSettings read_mask(const char* mask)
 {
-    mask_settings m;
-    int state = 0;
-    for (const char* p = mask; *p != '\0' && state != 6; ++p) {
+    MaskSettings m;
+    MaskPart part = MaskPart::integer;
+    for (const char* p = mask; *p != '\0' && part != MaskPart::done; ++p) {
         const char c = *p;
-        switch (state) {
-        case 0:  // integer part
+        switch (part) {
+        case MaskPart::integer:
             if (c == '.') {
-                state = 1;
+                part = MaskPart::fraction;
             } else if (c == ',') {
                 m.grouping = true;
-                state = 1;
+                part = MaskPart::fraction;
             } else if (c == '0') {
                 count(m.integer_zeros);
             } else if (c == '~') {
-                state = 2;
+                part = MaskPart::decimal_separator;
             }
             break;
-        case 1:  // fraction part
+        case MaskPart::fraction:
             if (c == '~') {
-                state = 2;
+                part = MaskPart::decimal_separator;
             } else if (c == ',') {
                 m.grouping = true;
             } else if (c == '0') {
@@ -78,35 +90,36 @@ mask_settings read_mask(const char* mask)
                 count(m.decimals);
             }
             break;
-        case 2:  // decimal separator
+        case MaskPart::decimal_separator:
             if (c != '_')
                 m.decimal_separator = c;
-            state = 3;
+            part = MaskPart::group_separator;
             break;
-        case 3:  // group separator
+        case MaskPart::group_separator:
             if (c != '_')
                 m.group_separator = c;
-            state = 4;
+            part = MaskPart::zero_text;
             break;
-        case 4:  // zero text
+        case MaskPart::zero_text:
             if (c == '\'') {
                 m.zero_text = p + 1;
-                state = 5;
+                part = MaskPart::quoted_zero_text;
             } else {
                 if (c != '_') {
                     m.zero_text = p;
                     m.zero_length = 1;
                 }
-                state = 6;
+                part = MaskPart::done;
             }
             break;
-        case 5:  // quoted zero text, of any length in bytes (a CSTRING(60)
-                 // mask holds up to 240 bytes in a UTF8 database)
+        case MaskPart::quoted_zero_text:
             if (c == '\'') {
-                state = 6;
+                part = MaskPart::done;
             } else if (m.zero_length < zb::result_size) {
                 ++m.zero_length;
             }
+            break;
+        case MaskPart::done:
             break;
         }
     }
@@ -114,7 +127,7 @@ mask_settings read_mask(const char* mask)
 }
 
 // Writes the formatted value into `out` (result_size bytes).
-void format_by_mask(const mask_settings& m, double value, char* out)
+void format_by_mask(const MaskSettings& m, double value, char* out)
 {
     const double r = zb::round_by_text(value, m.decimals);
     if (std::fabs(r) < 1e-7 && m.zero_length > 0) {

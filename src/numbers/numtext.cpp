@@ -22,7 +22,7 @@ namespace {
 // trimming the "%f" text, built without it. Trailing zero decimals and then
 // a bare point are dropped; a text longer than 18 characters is cut to 18
 // when its point stood before the 18th, else replaced by asterisks.
-std::size_t write_num_to_str_fast(const zb::fixed::parts& p, char* out)
+std::size_t write_num_to_str_fast(const zb::fixed::Parts& p, char* out)
 {
     constexpr std::size_t limit = 18;
     const std::size_t whole_length = zb::digit_count(p.whole);
@@ -66,7 +66,7 @@ namespace zb {
 std::size_t write_num_to_str(double x, char* out)
 {
     constexpr int limit = 18;
-    zb::fixed::parts p{};
+    zb::fixed::Parts p{};
     if (zb::fixed::split(x, 6, p))
         return write_num_to_str_fast(p, out);
     // Infinities, NaN and |x| >= 2^64 (asterisks for every finite one):

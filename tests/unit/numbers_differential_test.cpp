@@ -42,9 +42,9 @@ long long cases_per_function()
 // spreads them.
 long long half_count() { return (cases_per_function() + 1) / 2; }
 
-using rng_t = std::mt19937_64;
+using Rng = std::mt19937_64;
 
-int pick(rng_t& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+int pick(Rng& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
 double pow10(int k) { return std::pow(10.0, k); }
 
@@ -57,10 +57,10 @@ double step(double x, int ulps)
     return x;
 }
 
-double with_sign(rng_t& rng, double x) { return (rng() & 1) != 0 ? -x : x; }
+double with_sign(Rng& rng, double x) { return (rng() & 1) != 0 ? -x : x; }
 
 // Values with 0 to 6 decimals, as amounts and measures are.
-double ordinary_value(rng_t& rng)
+double ordinary_value(Rng& rng)
 {
     const int digits = pick(rng, 1, 12);
     const auto k = std::uniform_int_distribution<std::uint64_t>(0, static_cast<std::uint64_t>(pow10(digits)))(rng);
@@ -68,7 +68,7 @@ double ordinary_value(rng_t& rng)
 }
 
 // A value aimed at one of the hard places, for `decimals` decimals.
-double hard_value(rng_t& rng, int decimals)
+double hard_value(Rng& rng, int decimals)
 {
     const int d = decimals < 0 ? 0 : decimals > 22 ? 22 : decimals;
     switch (pick(rng, 0, 9)) {
@@ -120,7 +120,7 @@ double hard_value(rng_t& rng, int decimals)
     }
 }
 
-int hard_decimals(rng_t& rng)
+int hard_decimals(Rng& rng)
 {
     switch (pick(rng, 0, 19)) {
     case 0:
@@ -141,7 +141,7 @@ bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == s
 template <class F>
 void run_cases(long long count, std::uint64_t seed, F one)
 {
-    rng_t rng(seed);
+    Rng rng(seed);
     int mismatches = 0;
     for (long long i = 0; i < count && mismatches < 20; ++i)
         if (!one(rng, i))
@@ -170,14 +170,14 @@ bool round_agrees(double x, std::int32_t n)
 
 TEST(NumbersDifferential, RoundOnOrdinaryValues)
 {
-    run_cases(half_count(), 101, [](rng_t& rng, long long) {
+    run_cases(half_count(), 101, [](Rng& rng, long long) {
         return round_agrees(ordinary_value(rng), pick(rng, -2, 8));
     });
 }
 
 TEST(NumbersDifferential, RoundAtTheHardPlaces)
 {
-    run_cases(half_count(), 102, [](rng_t& rng, long long) {
+    run_cases(half_count(), 102, [](Rng& rng, long long) {
         const int n = hard_decimals(rng);
         return round_agrees(hard_value(rng, n), n);
     });
@@ -200,12 +200,12 @@ bool num_to_str_agrees(double x)
 
 TEST(NumbersDifferential, NumToStrOnOrdinaryValues)
 {
-    run_cases(half_count(), 201, [](rng_t& rng, long long) { return num_to_str_agrees(ordinary_value(rng)); });
+    run_cases(half_count(), 201, [](Rng& rng, long long) { return num_to_str_agrees(ordinary_value(rng)); });
 }
 
 TEST(NumbersDifferential, NumToStrAtTheHardPlaces)
 {
-    run_cases(half_count(), 202, [](rng_t& rng, long long) { return num_to_str_agrees(hard_value(rng, 6)); });
+    run_cases(half_count(), 202, [](Rng& rng, long long) { return num_to_str_agrees(hard_value(rng, 6)); });
 }
 
 // ---- FORMAT -----------------------------------------------------------------
@@ -225,14 +225,14 @@ bool format_agrees(double x, std::int32_t w, std::int32_t d)
 
 TEST(NumbersDifferential, FormatOnOrdinaryValues)
 {
-    run_cases(half_count(), 301, [](rng_t& rng, long long) {
+    run_cases(half_count(), 301, [](Rng& rng, long long) {
         return format_agrees(ordinary_value(rng), pick(rng, -12, 12), pick(rng, -1, 6));
     });
 }
 
 TEST(NumbersDifferential, FormatAtTheHardPlaces)
 {
-    run_cases(half_count(), 302, [](rng_t& rng, long long) {
+    run_cases(half_count(), 302, [](Rng& rng, long long) {
         std::int32_t d = hard_decimals(rng);
         std::int32_t w = pick(rng, -40, 40);
         switch (pick(rng, 0, 5)) {
@@ -264,7 +264,7 @@ const char* const table_masks[] = {
     "0.0000000000", "0." "0000000000" "0000000000" "0000000000", "0,~_;", "0.############",
 };
 
-std::string random_mask(rng_t& rng)
+std::string random_mask(Rng& rng)
 {
     static const char alphabet[] = "0000####..,,~~__''x;zq-";
     std::string mask;
@@ -296,7 +296,7 @@ bool formatfloat_agrees(const std::string& mask, double x)
 
 TEST(NumbersDifferential, FormatFloatOnTheMaskTable)
 {
-    run_cases(half_count(), 401, [](rng_t& rng, long long i) {
+    run_cases(half_count(), 401, [](Rng& rng, long long i) {
         const std::string mask = table_masks[static_cast<std::size_t>(i) % (sizeof table_masks / sizeof table_masks[0])];
         return formatfloat_agrees(mask, pick(rng, 0, 1) != 0 ? ordinary_value(rng) : hard_value(rng, 4));
     });
@@ -304,7 +304,7 @@ TEST(NumbersDifferential, FormatFloatOnTheMaskTable)
 
 TEST(NumbersDifferential, FormatFloatOnRandomMasks)
 {
-    run_cases(half_count(), 402, [](rng_t& rng, long long) {
+    run_cases(half_count(), 402, [](Rng& rng, long long) {
         const std::string mask = random_mask(rng);
         return formatfloat_agrees(mask, pick(rng, 0, 1) != 0 ? ordinary_value(rng) : hard_value(rng, pick(rng, 0, 12)));
     });
