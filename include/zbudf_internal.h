@@ -6,6 +6,10 @@
 // state, no allocation, no exceptions. The legacy entry points of zbudf.h
 // are thin adapters over these routines (arguments by address, a FREE_IT
 // block for text results); the external routines call the same routines.
+//
+// The sections run from the lowest layer up, each naming the file that
+// defines it: a routine uses only those of its own section and the ones
+// above it.
 #ifndef ZBUDF_INTERNAL_H
 #define ZBUDF_INTERNAL_H
 
@@ -16,7 +20,7 @@
 
 namespace zb {
 
-// ---- Result buffers -------------------------------------------------------
+// ---- Result buffers: src/module/result_buffer.cpp ------------------------
 
 // Size of every FREE_IT result: at most 255 bytes of text and the NUL.
 inline constexpr std::size_t result_size = 256;
@@ -26,7 +30,7 @@ inline constexpr std::int32_t longest_text = static_cast<std::int32_t>(result_si
 // once returned to it; nullptr when the allocator yields no block.
 char* alloc_result();
 
-// ---- Digits and asterisks of the text writers -----------------------------
+// ---- Digits and asterisks of the text writers ----------------------------
 // Inline: the date and number writers go through them for every field.
 
 // 10^k; requires 0 <= k <= 19 (every power of ten below 2^64).
@@ -88,7 +92,7 @@ inline std::size_t write_overflow(char* out)
     return sizeof asterisks - 1;
 }
 
-// ---- Calendar core --------------------------------------------------------
+// ---- Calendar core: src/calendar/calendar_core.cpp -----------------------
 // A serial date is a double: the whole part counts days from 1899-12-30
 // (0.0), the fraction is the time of day. A day number is the serial date
 // truncated toward zero plus 693594: day 1 is 0001-01-01.
@@ -115,7 +119,7 @@ std::int32_t day_of_week(double serial);
 // Monday = 1 .. Sunday = 7; 0 for day numbers of 0 or less.
 std::int32_t weekday_from_monday(double serial);
 
-// ---- Date functions of SQL ------------------------------------------------
+// ---- Date functions of SQL: src/calendar/dates.cpp -----------------------
 // INTEGER fields enter the calendar as their low 16 bits.
 
 double encode_date_of(std::int32_t year, std::int32_t month, std::int32_t day);
@@ -138,7 +142,7 @@ double parse_date(char* text);
 // UTC seconds since 1970-01-01 modulo 2^32, read as signed.
 std::int32_t tick_count();
 
-// ---- Period boundaries ----------------------------------------------------
+// ---- Period boundaries: src/calendar/periods.cpp -------------------------
 
 // The periods under the codes SQL passes for them. A Period holds any 32-bit
 // code; one outside these selects the date part of the serial.
@@ -165,7 +169,7 @@ Period period_code_of_letter(const char* letter);
 std::int32_t range_begin(std::int32_t day, std::int32_t code);
 std::int32_t range_end(std::int32_t day, std::int32_t code);
 
-// ---- Numbers --------------------------------------------------------------
+// ---- Rounding and arithmetic: src/numbers/rounding.cpp -------------------
 
 // x rounded to n decimals through its decimal text; an exact half goes away
 // from zero, negative n rounds to a whole number. Gives x itself for
@@ -181,16 +185,21 @@ std::int32_t remainder_of(std::int32_t dividend, std::int32_t divisor);
 // a / b, or the fallback when -1e-50 < b < 1e-50.
 double safe_divide(double numerator, double denominator, double fallback);
 
-// The text writers take out of result_size bytes, write a NUL-terminated
-// text of at most 255 bytes and return its length. A text that cannot fit
-// is answered with ten asterisks.
+// ---- Number text: src/numbers/numtext.cpp --------------------------------
+// The text writers here and in mask.cpp take out of result_size bytes, write
+// a NUL-terminated text of at most 255 bytes and return its length. A text
+// that cannot fit is answered with ten asterisks.
+
 std::size_t write_num_to_str(double x, char* out);
 std::size_t write_format(double x, std::int32_t width, std::int32_t decimals, char* out);
-std::size_t write_formatfloat(const char* mask, double x, char* out);
 // The longest leading number of a text; 0.0 when there is none.
 double number_of_text(const char* text);
 
-// ---- Text -----------------------------------------------------------------
+// ---- Mask formatting: src/numbers/mask.cpp -------------------------------
+
+std::size_t write_formatfloat(const char* mask, double x, char* out);
+
+// ---- Text: src/text/text.cpp ---------------------------------------------
 // Byte strings, NUL-terminated; a blank is the byte 0x20 only. The routines
 // returning char* work in place and return an address inside their argument.
 
@@ -203,7 +212,7 @@ std::int32_t position_of(const char* text, const char* pattern);
 char* upper_1251(char* text);
 std::int32_t external_ref(const char* text);
 
-// ---- Comparisons and choices ----------------------------------------------
+// ---- Comparisons and choices: src/logic/compare.cpp ----------------------
 
 // 1 when a and b stand in the relation of the operator code, else 0.
 std::int32_t compare_int(std::int32_t a, std::int32_t b, std::int32_t code);
@@ -212,7 +221,7 @@ std::int32_t compare_text(const char* a, const char* b, std::int32_t code);
 // An inline-if takes its first value when the condition is not 0.
 inline bool chooses_first(std::int32_t condition) { return condition != 0; }
 
-// ---- Bits -----------------------------------------------------------------
+// ---- Bits: src/logic/bits.cpp --------------------------------------------
 
 std::int32_t bit_and(std::int32_t a, std::int32_t b);
 std::int32_t bit_or(std::int32_t a, std::int32_t b);
@@ -221,14 +230,14 @@ std::int32_t bit_not(std::int32_t a);
 // 1 when bit (n mod 32) of a is set.
 std::int32_t check_bit(std::int32_t a, std::int32_t n);
 
-// ---- Catalogue ------------------------------------------------------------
+// ---- Catalogue: src/module/catalogue.cpp ---------------------------------
 
 inline constexpr std::uint32_t catalogue_entries = 43;
 // The declaration text of an entry, or "Invalid function number".
 const char* catalogue_text(std::uint32_t index);
 std::int32_t catalogue_param(std::int32_t number);
 
-// ---- Legacy arguments -----------------------------------------------------
+// ---- Legacy arguments ----------------------------------------------------
 // A legacy declaration that marks an argument NULL passes a null pointer for
 // SQL NULL; the entry points read it as the value the server passes for NULL
 // otherwise.
