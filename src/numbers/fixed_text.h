@@ -25,9 +25,10 @@ bool split(double x, std::int32_t precision, Parts& p);
 // Writes into out the NUL-terminated text that
 // snprintf("%0*.*f", width, precision, x) writes, for 0 <= precision <= 255
 // and 0 <= width <= 255, and returns its length. Returns 0, with out left
-// undefined, where it does not answer: x not finite, |x| >= 2^64, |x| below
-// 2^-72 with more than 21 decimals, or a text longer than `room` bytes
-// (out holds room + 1). The caller then takes the C library's conversion.
+// undefined, where it does not answer: x not finite, |x| >= 2^64, nonzero
+// |x| below 2^-72 with more than 21 decimals, or a text longer than `room`
+// bytes (out holds room + 1). The caller then takes the C library's
+// conversion.
 std::size_t write(double x, std::int32_t precision, std::int32_t width, char* out, std::size_t room);
 
 }  // namespace zb::fixed
