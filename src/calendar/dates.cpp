@@ -50,11 +50,8 @@ field field_of_text(const char* s)
 
 // ---- Field text -----------------------------------------------------------
 // The date texts are "%.2d.%.2d.%.4d" and "%.2d.%.2d.%.4d %.2d:%.2d:%.2d" of
-// the fields. A field is a 16-bit unsigned value, so each conversion prints
-// no sign, only the field's decimal digits (one to five) with zeros in front
-// up to the precision. The writers below print exactly that for every value
-// from 0 to 65535: the digits come in pairs, and the zeros in front are the
-// leading zeros of those pairs.
+// the fields, which print a 16-bit field as its one to five digits with
+// zeros in front up to the precision, and no sign.
 
 using zb::put_pair;
 

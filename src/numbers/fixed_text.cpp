@@ -1,17 +1,9 @@
-// Exact fixed-point text of a double by integer arithmetic.
+// Exact fixed-point text of a double by integer arithmetic: the text "%.*f"
+// writes in the default rounding mode, the only one the server runs in.
 //
-// Why it is the text of "%.*f": a finite double is m * 2^e exactly (m below
-// 2^53). With e >= 0 it is the whole number m << e, whose decimal digits
-// are written exactly. With e < 0 it is I + r / 2^k (k = -e), I = m >> k
-// and r the low k bits of m (all of m from k = 53 on). Its P decimals are
-// the whole part of r * 10^P / 2^k, and the rest of that quotient, compared
-// exactly with one half, rounds them to nearest with a tie to the even last
-// digit: what glibc's printf does on the exact value in the default
-// rounding mode, the only one the server runs in. Up to 19 decimals
-// r * 10^P stays below 2^117 and one 128-bit product does it; beyond, each
-// decimal of r / 2^k is got exactly by r = r * 10, digit = r >> k, r = low
-// k bits of r (r * 10 < 2^128 for k <= 124), and the loop stops once r is
-// 0, after at most k decimals: its cost is bounded by the text written.
+// A finite double is m * 2^e (m < 2^53); for e < 0 it is I + r / 2^k with
+// k = -e, I = m >> k and r the low k bits of m. Its P decimals are the whole
+// part of r * 10^P / 2^k, rounded by the rest to nearest, ties to even.
 #include "fixed_text.h"
 
 #include "zbudf_internal.h"
@@ -70,7 +62,8 @@ std::size_t compose(bool negative, const char* whole, std::size_t whole_length, 
     return length + padding;
 }
 
-// More than 19 decimals: digit by digit, see the top of the file.
+// More than 19 decimals, digit by digit: the loop stops once the rest is 0,
+// after at most k decimals.
 std::size_t write_long(const Decoded& d, std::size_t decimals, std::size_t width, char* out,
                        std::size_t room)
 {
@@ -98,7 +91,7 @@ std::size_t write_long(const Decoded& d, std::size_t decimals, std::size_t width
     std::size_t i = 0;
     const u128 low_bits = (static_cast<u128>(1) << k) - 1;
     for (; i < decimals && rest != 0; ++i) {
-        rest *= 10;
+        rest *= 10;  // below 2^128 for k <= 124
         fraction[i] = static_cast<char>('0' + static_cast<int>(rest >> k));
         rest &= low_bits;
     }

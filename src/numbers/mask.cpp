@@ -38,8 +38,8 @@ struct MaskSettings {
     std::size_t zero_length = 0;  // [0, result_size]
 };
 
-// Counts past the longest text cannot change the answer (it no longer fits);
-// stopping there keeps a mask of any length from overflowing a counter.
+// Counts stop at twice the longest text, beyond which they cannot change the
+// answer, so that a mask of any length cannot overflow them.
 void count(std::int32_t& n)
 {
     constexpr std::int32_t enough = 2 * zb::longest_text;
@@ -185,10 +185,9 @@ void format_by_mask(const MaskSettings& m, double value, char* out)
     if (point != nullptr && (grouping || (m.decimal_separator != '.' && shown > 0)))
         *point = m.decimal_separator;
 
-    // With grouping, a separator before every third position counted
-    // leftward from the decimal separator (or the end), never in front of
-    // the first digit: a leading minus sign is passed over, -123456 gives
-    // "-123 456". Written in one pass from the left.
+    // Grouping: a separator before every third digit counted leftward from
+    // the decimal separator (or the end), never before the first digit:
+    // -123456 gives "-123 456".
     const int start = point != nullptr ? static_cast<int>(point - text) : length;
     const int lowest = text[0] == '-' ? 2 : 1;
     const int separators = grouping && start > lowest ? (start - lowest) / 3 : 0;

@@ -17,11 +17,9 @@
 
 namespace {
 
-// NUM_TO_STR from the exact parts of "%f" (split gives the sign, the whole
-// part and the six decimals as printf rounds them): the same text as
-// trimming the "%f" text, built without it. Trailing zero decimals and then
-// a bare point are dropped; a text longer than 18 characters is cut to 18
-// when its point stood before the 18th, else replaced by asterisks.
+// NUM_TO_STR from the parts split gives for "%f": that text less its
+// trailing zero decimals and a bare point, cut to 18 characters when its
+// point stands before the 18th, else asterisks.
 std::size_t write_num_to_str_fast(const zb::fixed::Parts& p, char* out)
 {
     constexpr std::size_t limit = 18;
@@ -136,14 +134,10 @@ std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
     return static_cast<std::size_t>(n);
 }
 
-// The longest leading number, as atof reads it, except that a leading word
-// the C library reads as NaN or infinity ("nan", "Nancy", "inf",
-// "information") holds no number and gives 0.0: the engine would refuse a
-// non-finite result and end the whole statement. A real overflow ("1e999")
-// is told apart by the range flag and keeps its infinity, so that the
-// engine's overflow error still reports it. Hexadecimal texts are numbers
-// to strtod ("0x1A" is 26) and stay so. errno is the caller's: it is left as
-// it was found.
+// The longest leading number as strtod reads it ("0x1A" is 26). A word it
+// reads as NaN or infinity ("nan", "Nancy", "inf", "information") gives 0.0,
+// for the engine refuses a non-finite result; an overflow ("1e999") keeps
+// its infinity, which the engine reports. errno is left as it was.
 double number_of_text(const char* text)
 {
     const int saved = errno;

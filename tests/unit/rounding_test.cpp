@@ -247,7 +247,8 @@ TEST(RoundByText, ValuesWithoutAFittingTextComeBackUnchanged)
 
 TEST(RoundByText, NoDigitLeftAtAnyDecimalsCountGivesTheValueItself)
 {
-    // A read-back of 16 or more digits used to drift by a few units.
+    // Where no digit is left, a read-back of the 16 or more digits would drift
+    // by a few units.
     const double big = 1.2345678901234569e23;
     const RoundCase cases[] = {
         {20542780832.956398, 6, 20542780832.956398},  // not 20542780832.9564
