@@ -17,12 +17,15 @@
 
 namespace {
 
+// The longest NUM_TO_STR text, that of its CSTRING(18) result.
+constexpr std::size_t num_to_str_limit = 18;
+
 // NUM_TO_STR from the parts split gives for "%f": that text less its
 // trailing zero decimals and a bare point, cut to 18 characters when its
 // point stands before the 18th, else asterisks.
 std::size_t write_num_to_str_fast(const zb::fixed::Parts& p, char* out)
 {
-    constexpr std::size_t limit = 18;
+    constexpr std::size_t limit = num_to_str_limit;
     const std::size_t whole_length = zb::digit_count(p.whole);
     const std::size_t point = (p.negative ? 1 : 0) + whole_length;  // where "%f" has its point
 
@@ -63,7 +66,7 @@ namespace zb {
 // NUM_TO_STR into `out` (result_size bytes).
 std::size_t write_num_to_str(double x, char* out)
 {
-    constexpr int limit = 18;
+    constexpr int limit = static_cast<int>(num_to_str_limit);
     zb::fixed::Parts p{};
     if (zb::fixed::split(x, 6, p))
         return write_num_to_str_fast(p, out);
