@@ -43,9 +43,8 @@ std::int32_t order(const char* a, const char* b, Key key)
 {
     for (;; ++a, ++b) {
         if ((*a == '\0' || *b == '\0') && blanks_only(a) && blanks_only(b)) return 0;
-        const int x = key(static_cast<unsigned char>(*a));
-        const int y = key(static_cast<unsigned char>(*b));
-        if (x != y) return x > y ? 1 : -1;
+        if (*a != *b)
+            return key(static_cast<unsigned char>(*a)) > key(static_cast<unsigned char>(*b)) ? 1 : -1;
     }
 }
 

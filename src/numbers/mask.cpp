@@ -29,7 +29,7 @@ namespace {
 // A separator: one character of the mask.
 struct Separator {
     char bytes[4];
-    std::size_t size;  // [1, 4]
+    std::uint8_t size;  // [1, 4]
     bool is(char c) const { return size == 1 && bytes[0] == c; }
 };
 
@@ -67,11 +67,11 @@ enum class MaskPart {
     done,
 };
 
-// The character at p as a separator.
+// The character of `size` bytes at p as a separator.
 Separator separator_at(const char* p, std::size_t size)
 {
-    Separator s{{}, size};
-    std::memcpy(s.bytes, p, size);
+    Separator s{{p[0]}, static_cast<std::uint8_t>(size)};
+    if (size > 1) std::memcpy(s.bytes + 1, p + 1, size - 1);
     return s;
 }
 
@@ -84,7 +84,6 @@ MaskSettings read_mask(const char* mask, zb::Encoding encoding)
     // other bytes are 0x80 and above, which no part of the mask reads.
     for (const char* p = mask; *p != '\0' && part != MaskPart::done; ++p) {
         const char c = *p;
-        const std::size_t size = zb::character_size(p, encoding);
         switch (part) {
         case MaskPart::integer:
             if (c == '.') {
@@ -110,18 +109,22 @@ MaskSettings read_mask(const char* mask, zb::Encoding encoding)
                 count(m.decimals);
             }
             break;
-        case MaskPart::decimal_separator:
+        case MaskPart::decimal_separator: {
+            const std::size_t size = zb::character_size(p, encoding);
             if (c != '_')
                 m.decimal_separator = separator_at(p, size);
             p += size - 1;
             part = MaskPart::group_separator;
             break;
-        case MaskPart::group_separator:
+        }
+        case MaskPart::group_separator: {
+            const std::size_t size = zb::character_size(p, encoding);
             if (c != '_')
                 m.group_separator = separator_at(p, size);
             p += size - 1;
             part = MaskPart::zero_text;
             break;
+        }
         case MaskPart::zero_text:
             if (c == '\'') {
                 m.zero_text = p + 1;
@@ -129,7 +132,7 @@ MaskSettings read_mask(const char* mask, zb::Encoding encoding)
             } else {
                 if (c != '_') {
                     m.zero_text = p;
-                    m.zero_length = size;
+                    m.zero_length = zb::character_size(p, encoding);
                 }
                 part = MaskPart::done;
             }
@@ -146,6 +149,14 @@ MaskSettings read_mask(const char* mask, zb::Encoding encoding)
         }
     }
     return m;
+}
+
+// Writes a separator at o and moves o past it.
+void put_separator(char*& o, const Separator& s)
+{
+    o[0] = s.bytes[0];
+    if (s.size > 1) std::memcpy(o + 1, s.bytes + 1, s.size - 1u);
+    o += s.size;
 }
 
 // Writes the formatted value into `out` (result_size bytes).
@@ -205,11 +216,9 @@ void format_by_mask(const MaskSettings& m, double value, char* out)
 
     // The point becomes the mask's decimal separator where grouping is on
     // or decimals are shown, and stays a point otherwise.
-    const char* point = static_cast<const char*>(std::memchr(text, '.', static_cast<std::size_t>(length)));
-    static constexpr Separator kept_point{{'.'}, 1};
-    const Separator& decimal =
-        point != nullptr && (grouping || (!m.decimal_separator.is('.') && shown > 0)) ? m.decimal_separator
-                                                                                     : kept_point;
+    char* point = static_cast<char*>(std::memchr(text, '.', static_cast<std::size_t>(length)));
+    const bool replaced = point != nullptr && (grouping || (!m.decimal_separator.is('.') && shown > 0));
+    const int widening = replaced ? m.decimal_separator.size - 1 : 0;  // [0, 3]
 
     // Grouping: a separator before every third digit counted leftward from
     // the decimal separator (or the end), never before the first digit:
@@ -217,29 +226,32 @@ void format_by_mask(const MaskSettings& m, double value, char* out)
     const int start = point != nullptr ? static_cast<int>(point - text) : length;
     const int lowest = text[0] == '-' ? 2 : 1;
     const int separators = grouping && start > lowest ? (start - lowest) / 3 : 0;
-    const std::size_t total = static_cast<std::size_t>(length) +
-                              static_cast<std::size_t>(separators) * m.group_separator.size +
-                              (point != nullptr ? decimal.size - 1 : 0);
-    if (total > static_cast<std::size_t>(zb::longest_text)) {
+    if (length + widening + separators * m.group_separator.size > zb::longest_text) {
         zb::write_overflow(out);
         return;
     }
-    const int first_mark = start - 3 * separators;  // >= lowest when there are separators
+    if (replaced) {
+        // In the point's place; a wider separator moves the decimals and the
+        // NUL to the right (the text is now at most 255 bytes).
+        char* p = point;
+        if (widening > 0)
+            std::memmove(point + 1 + widening, point + 1, static_cast<std::size_t>(length - start));
+        put_separator(p, m.decimal_separator);
+    }
+    const int end = length + widening;  // the NUL
+    if (separators == 0) {
+        std::memcpy(out, text, static_cast<std::size_t>(end) + 1);
+        return;
+    }
+    const int first_mark = start - 3 * separators;  // >= lowest
     std::memcpy(out, text, static_cast<std::size_t>(first_mark));
     char* o = out + first_mark;
     for (int pos = first_mark; pos < start; pos += 3) {
-        std::memcpy(o, m.group_separator.bytes, m.group_separator.size);
-        o += m.group_separator.size;
+        put_separator(o, m.group_separator);
         std::memcpy(o, text + pos, 3);
         o += 3;
     }
-    int rest = start;  // the point, or the NUL
-    if (point != nullptr) {
-        std::memcpy(o, decimal.bytes, decimal.size);
-        o += decimal.size;
-        ++rest;
-    }
-    std::memcpy(o, text + rest, static_cast<std::size_t>(length - rest) + 1);
+    std::memcpy(o, text + start, static_cast<std::size_t>(end - start) + 1);
 }
 
 }  // namespace
