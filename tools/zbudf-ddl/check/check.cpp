@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -16,8 +15,9 @@
 #include "check/findings.h"
 #include "jobs.h"
 
-// The configuration and plugins directories fb_config named at build time,
-// for a machine where it does not answer at run time.
+// The configuration and plugins directories of the server the build is for
+// (cmake/FirebirdServer.cmake), for a machine where fb_config does not
+// answer at run time.
 #ifndef ZBUDF_FB_CONF_DIR
 #define ZBUDF_FB_CONF_DIR ""
 #endif
@@ -45,8 +45,9 @@ void report(const Finding& f)
     if (!f.fix.empty()) std::printf("       %s %s\n", f.verdict == Verdict::todo ? "do:" : "fix:", f.fix.c_str());
 }
 
-// First line of `fb_config OPTION`, trimmed; empty when it does not answer.
-std::string fb_config(const char* option)
+// First line of `fb_config OPTION`, or the fallback when that does not answer
+// with an absolute path (fb_config missing, or an option it lacks).
+std::string fb_config_dir(const char* option, const std::string& fallback)
 {
     std::string command = std::string("fb_config ") + option + " 2>/dev/null";
     std::string out;
@@ -55,24 +56,8 @@ std::string fb_config(const char* option)
         if (std::fgets(line, sizeof line, p)) out = std::string(trim(line));
         pclose(p);
     }
-    return out;
-}
-
-// A directory fb_config names, or the fallback when it does not answer with
-// an absolute path (fb_config missing, or an option it lacks).
-std::string fb_config_dir(const char* option, const std::string& fallback)
-{
-    std::string out = fb_config(option);
     if (out.empty() || out[0] != '/' || out.find(' ') != std::string::npos) return fallback;
     return out;
-}
-
-// The server's major version, from fb_config (3.0.11.33637-0.amd64);
-// 3, the release this tool is built for, when it does not tell.
-int firebird_major()
-{
-    int major = std::atoi(fb_config("--version").c_str());
-    return major > 0 ? major : 3;
 }
 
 Finding load_udr_module(const std::string& path)
@@ -122,7 +107,7 @@ int check_server(const Request& request)
             else
                 findings.push_back({Verdict::fail, "catalogue: " + catalogue.error, "rebuild and reinstall the module"});
         }
-        findings.push_back(check_udf_access(conf_file, root, udf_dir, firebird_major(), module_path, user));
+        findings.push_back(check_udf_access(conf_file, root, udf_dir, module_path, user));
     }
 
     const bool udr_given = !request.udr_module.empty();
@@ -146,7 +131,8 @@ int check_server(const Request& request)
                         : to_do ? "No check failed, but not all could be judged: do what the [TODO] lines say."
                                 : "All checks passed.");
     std::printf("The server reads firebird.conf only when it starts: after a change restart it\n"
-                "(service firebird3.0 restart, or systemctl restart firebird3.0 under systemd).\n");
+                "(service " ZBUDF_FB_SERVICE " restart, or systemctl restart " ZBUDF_FB_SERVICE
+                " under systemd).\n");
     return failed ? status_failed : to_do ? status_to_do : 0;
 }
 

@@ -11,6 +11,15 @@
 #include <string_view>
 #include <vector>
 
+// What the server applies where firebird.conf has no UdfAccess line, and the
+// name of its service, for the Firebird release the build is for.
+#ifndef ZBUDF_FB_UDF_ACCESS
+#define ZBUDF_FB_UDF_ACCESS "Restrict UDF"
+#endif
+#ifndef ZBUDF_FB_SERVICE
+#define ZBUDF_FB_SERVICE "firebird3.0"
+#endif
+
 namespace zbddl {
 
 // ok and fail judge the installation; todo is a step still to take before
@@ -70,10 +79,10 @@ std::optional<std::vector<bool>> readable_as(const ServerUser& user, const std::
 std::string denied_as(const ServerUser& user, const std::string& path);
 
 // Does the server's UdfAccess (conf_file, relative paths under root; the
-// exact value "Restrict UDF" meaning udf_dir) let MODULE_NAME 'zbUdf' find
-// the module, as user? firebird_major picks the default of a missing line.
+// exact value "Restrict UDF" meaning udf_dir; ZBUDF_FB_UDF_ACCESS where the
+// file has no such line) let MODULE_NAME 'zbUdf' find the module, as user?
 Finding check_udf_access(const std::string& conf_file, const std::string& root, const std::string& udf_dir,
-                         int firebird_major, const std::string& module_path, const ServerUser& user);
+                         const std::string& module_path, const ServerUser& user);
 
 // Is the UDR module, where it is installed (or at udr_module when given),
 // where the UDR engine of plugins_conf looks, and can user open it?

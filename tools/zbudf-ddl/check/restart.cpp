@@ -21,13 +21,14 @@ Finding check_restart(const std::string& conf_file, const std::vector<Server>& s
     if (!stale.empty())
         return {Verdict::fail, "restart: the server (pid " + stale + ") started before " + conf_file +
                                    " last changed and still runs on the old settings",
-                "restart it: systemctl restart firebird3.0, or service firebird3.0 restart"};
+                "restart it: systemctl restart " ZBUDF_FB_SERVICE ", or service " ZBUDF_FB_SERVICE " restart"};
     if (!current.empty())
         return {Verdict::ok, "restart: the server (pid " + current + ") started after " + conf_file + " last changed",
                 ""};
     return {Verdict::todo,
             "restart: no running server reads " + conf_file + ", so whether it runs on these settings is unknown",
-            "start the server (systemctl start firebird3.0, or service firebird3.0 start), then check again; "
+            "start the server (systemctl start " ZBUDF_FB_SERVICE ", or service " ZBUDF_FB_SERVICE
+            " start), then check again; "
             "a server of another user is seen only by root"};
 }
 
