@@ -160,6 +160,12 @@ declare_and_call /usr/share/zbudf package
 
 step "--check of the installed tool agrees with the server"
 all_passed
+# Seen from another mount namespace the server reads other files than the
+# check does: it is not taken for the one that reads this firebird.conf.
+rc=0
+unshare --mount "$ddl" --check --udr > "$work/check.log" 2>&1 || rc=$?
+[ $rc -eq 3 ] && grep -qE '^\[TODO\] restart: no running server reads ' "$work/check.log" ||
+  { cat "$work/check.log"; fail "--check took a server of another mount namespace (exit status $rc)"; }
 refused='module name or entrypoint could not be found'
 # A module file the firebird user cannot read: refused by the server (which
 # opens the module anew for each attachment) and by --check alike.

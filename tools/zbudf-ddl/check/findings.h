@@ -50,9 +50,9 @@ struct Server {
     std::vector<gid_t> groups;
 };
 
-// The servers whose firebird.conf is conf_file: FIREBIRD/firebird.conf when
-// their environment names a root, default_conf otherwise. Another user's
-// server is seen only by root.
+// The servers, seeing the files this process sees, whose firebird.conf is
+// conf_file: FIREBIRD/firebird.conf when their environment names a root,
+// default_conf otherwise. Another user's server is seen only by root.
 std::vector<Server> running_servers(const std::string& conf_file, const std::string& default_conf);
 
 // The user the server opens modules as: the running server's, else the

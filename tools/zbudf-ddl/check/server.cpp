@@ -135,6 +135,20 @@ std::optional<std::vector<bool>> permitted_as(const ServerUser& user,
     return out;
 }
 
+// Does process PID see the files this process sees: the same mount
+// namespace and the same root directory? A server in a container, a chroot
+// or a private namespace reads another firebird.conf under the same name.
+bool same_view(const std::filesystem::path& proc)
+{
+    std::error_code ec;
+    if (std::filesystem::read_symlink(proc / "ns" / "mnt", ec) !=
+        std::filesystem::read_symlink("/proc/self/ns/mnt", ec) || ec)
+        return false;
+    struct stat theirs {}, ours {};
+    return ::stat((proc / "root").c_str(), &theirs) == 0 && ::stat("/proc/self/root", &ours) == 0 &&
+           theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino;
+}
+
 }  // namespace
 
 std::vector<Server> running_servers(const std::string& conf_file, const std::string& default_conf)
@@ -149,7 +163,7 @@ std::vector<Server> running_servers(const std::string& conf_file, const std::str
             continue;
         std::error_code link_ec;
         auto exe = std::filesystem::read_symlink(entry.path() / "exe", link_ec);
-        if (link_ec || exe.filename() != "firebird") continue;
+        if (link_ec || exe.filename() != "firebird" || !same_view(entry.path())) continue;
         // The configuration root: FIREBIRD in its environment, else the packaged one.
         std::string conf = default_conf;
         std::ifstream environ_file(entry.path() / "environ", std::ios::binary);
