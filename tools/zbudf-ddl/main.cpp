@@ -109,8 +109,8 @@ int usage(FILE* to = stderr)
                  "  why a server may refuse the module: a line with a verdict per finding\n"
                  "       zbudf-ddl --verify [--module-name NAME] MODULE_PATH\n"
                  "  a SQL script listing the declarations that differ from what the module\n"
-                 "  needs (and the external routines of UDR module NAME, default zbUdr);\n"
-                 "  it fails when it lists any\n");
+                 "  needs, its legacy functions and the external routines of UDR module NAME\n"
+                 "  (default zbUdr); the script fails when it lists one\n");
     return 2;
 }
 
