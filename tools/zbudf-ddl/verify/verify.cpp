@@ -343,7 +343,7 @@ int write_verify_query(const Request& request)
         module_literals += (module_literals.empty() ? "" : ", ") + sql_literal(m);
         module_list += (module_list.empty() ? "" : " or ") + sql_literal(m);
     }
-    const std::string udr_module = request.module_name.empty() ? "zbUdr" : request.module_name;
+    const std::string udr_module = request.module_name.empty() ? udr_module_name : request.module_name;
 
     const auto position = [](const std::string& k) { return "IIF(" + k + " = 0, 'result', 'argument ' || " + k + ")"; };
     std::fputs(fill(header, {{"module", module_path},
