@@ -9,7 +9,7 @@ packages=(
   firebird3.0-server-core firebird3.0-utils firebird-dev libib-util
   firebird3.0-server iproute2
   clang libclang-rt-14-dev
-  debootstrap
+  debootstrap dpkg-dev file lintian
 )
 missing=()
 for p in "${packages[@]}"; do
