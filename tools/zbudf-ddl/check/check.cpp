@@ -60,12 +60,11 @@ std::string fb_config_dir(const char* option, const std::string& fallback)
     return out;
 }
 
+// The module stays loaded: what its initialisers registered lives in it.
 Finding load_udr_module(const std::string& path)
 {
-    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        dlclose(handle);
+    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
         return {Verdict::ok, "UDR module: " + canonical(path) + " loads", ""};
-    }
     const char* why = dlerror();
     return {Verdict::fail, "UDR module: cannot load " + path + ": " + (why ? why : "unknown reason"),
             "install the module there (cmake --install), built for this machine"};
