@@ -13,16 +13,16 @@
 // k bits of r (r * 10 < 2^128 for k <= 124), and the loop stops once r is
 // 0, after at most k decimals: its cost is bounded by the text written.
 #include "fixed_text.h"
+#include "wide_uint.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace zb::fixed {
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 // "00" "01" ... "99": two decimal digits per lookup.
 constexpr char two_digits[201] =
@@ -214,8 +214,23 @@ bool split(double x, std::int32_t precision, parts& p)
     return true;
 }
 
+std::size_t write_not_a_number(std::int32_t width, char* out, std::size_t room)
+{
+    constexpr char text[] = "nan";
+    constexpr std::size_t length = sizeof text - 1;
+    const std::size_t field = width > 0 ? static_cast<std::size_t>(width) : 0;
+    const std::size_t total = field > length ? field : length;
+    if (total > room)
+        return 0;
+    std::memset(out, ' ', total - length);
+    std::memcpy(out + (total - length), text, sizeof text);
+    return total;
+}
+
 std::size_t write(double x, std::int32_t precision, std::int32_t width, char* out, std::size_t room)
 {
+    if (std::isnan(x))
+        return write_not_a_number(width, out, room);
     const auto decimals = static_cast<std::size_t>(precision);
     const auto field = static_cast<std::size_t>(width);
     if (precision > max_split_decimals) {

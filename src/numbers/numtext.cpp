@@ -78,8 +78,10 @@ std::size_t write_num_to_str(double x, char* out)
     zb::fixed::parts p{};
     if (zb::fixed::split(x, 6, p))
         return write_num_to_str_fast(p, out);
-    // Infinities, NaN and |x| >= 2^64 (asterisks for every finite one):
-    // the C library's conversion, trimmed below.
+    if (std::isnan(x))
+        return zb::fixed::write_not_a_number(0, out, longest_text);
+    // Infinities and |x| >= 2^64 (asterisks for every finite one): the C
+    // library's conversion, trimmed below.
     const int n = std::snprintf(out, zb::result_size, "%f", x);
     // At 256 characters the integer part alone is far over the limit.
     if (n < 0 || n > longest_text)
@@ -151,16 +153,19 @@ std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
 // non-finite result and end the whole statement. A real overflow ("1e999")
 // is told apart by the range flag and keeps its infinity, so that the
 // engine's overflow error still reports it. Hexadecimal texts are numbers
-// to strtod ("0x1A" is 26) and stay so. errno is the caller's: it is left as
-// it was found.
+// to strtod ("0x1A" is 26) and stay so. A text that holds no number at all
+// is +0.0, also after a sign ("-", "-.", "-FA"), where C libraries differ in
+// the sign of the zero they give. errno is the caller's: it is left as it
+// was found.
 double number_of_text(const char* text)
 {
     const int saved = errno;
     errno = 0;
-    const double v = std::strtod(text, nullptr);
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
     const bool out_of_range = errno == ERANGE;
     errno = saved;
-    if (std::isnan(v) || (std::isinf(v) && !out_of_range))
+    if (end == text || std::isnan(v) || (std::isinf(v) && !out_of_range))
         return 0.0;
     return v;
 }

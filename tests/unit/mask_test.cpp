@@ -168,6 +168,8 @@ TEST(FormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
         {"0.00", infinity, " inf"},  // blank-padded to width 4
         {"0,", -infinity, "-inf"},
         {"0.##", not_a_number, " nan"},
+        {"0.##", -not_a_number, " nan"},  // every NaN is "nan"
+        {"0.0000", -not_a_number, "   nan"},
         {"0~__z", not_a_number, "nan"},  // not below 1e-7
         {"0~__z", infinity, "inf"},
     };
