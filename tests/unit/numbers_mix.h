@@ -71,7 +71,7 @@ inline double hard_value(rng_t& rng, int decimals)
         return with_sign(rng, step(18446744073709551616.0, pick(rng, -4, 4)));
     }
     case 5: {  // signed zeros, infinities, NaNs, the extremes
-        const double specials[] = {0.0,
+        const double special_values[] = {0.0,
                                    infinity,
                                    std::numeric_limits<double>::quiet_NaN(),
                                    std::numeric_limits<double>::max(),
@@ -82,7 +82,7 @@ inline double hard_value(rng_t& rng, int decimals)
                                    1.5,
                                    2.5,
                                    9.5};
-        return with_sign(rng, specials[pick(rng, 0, 10)]);
+        return with_sign(rng, special_values[pick(rng, 0, 10)]);
     }
     case 6:  // tiny values: the 124-bit limit of the integer path
         return with_sign(rng, std::ldexp(std::uniform_real_distribution<double>(1, 2)(rng), pick(rng, -1074, -60)));
