@@ -103,6 +103,25 @@ inline std::tm local_fields(std::time_t t)
     return fields;
 }
 
+// The serial date NOW should give for a clock reading: the local fields as
+// a day count from 1899-12-30 plus the seconds of the day over 86400.
+inline double local_serial(std::time_t t)
+{
+    const std::tm f = local_fields(t);
+    // Days from 0000-03-01 of the proleptic Gregorian calendar, by eras of
+    // 400 years (the year starting in March puts the leap day last).
+    const auto days_from_civil = [](std::int64_t y, std::int64_t m, std::int64_t d) {
+        y -= m <= 2 ? 1 : 0;
+        const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+        const std::int64_t year_of_era = y - era * 400;
+        const std::int64_t day_of_year = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+        return era * 146097 + day_of_era;
+    };
+    const std::int64_t days = days_from_civil(f.tm_year + 1900, f.tm_mon + 1, f.tm_mday) - days_from_civil(1899, 12, 30);
+    return static_cast<double>(days) + (f.tm_hour * 3600 + f.tm_min * 60 + f.tm_sec) / 86400.0;
+}
+
 // ---- The inputs file ------------------------------------------------------
 
 class Inputs {

@@ -97,18 +97,6 @@ void write_free_it(Answers& out, char* r)
     std::free(r);  // ib_util_malloc allocates with malloc
 }
 
-// The serial NOW should give for a clock reading: its local fields encoded
-// by the module itself.
-double local_serial(const Table& t, std::time_t clock)
-{
-    const std::tm f = local_fields(clock);
-    const std::int32_t y = f.tm_year + 1900, mo = f.tm_mon + 1, d = f.tm_mday;
-    const std::int32_t h = f.tm_hour, mi = f.tm_min, s = f.tm_sec;
-    const std::size_t date = entry_index("ZB_encode_date"), time = entry_index("ZB_encode_time");
-    return as<double (*)(const std::int32_t*, const std::int32_t*, const std::int32_t*)>(t[date])(&y, &mo, &d) +
-           as<double (*)(const std::int32_t*, const std::int32_t*, const std::int32_t*)>(t[time])(&h, &mi, &s);
-}
-
 // NOW and GETTICKCOUNT answer for the clock: each is checked against the
 // readings around the call and answers "ok" or its value.
 bool clock_call(Answers& out, const Table& t, std::size_t index)
@@ -118,7 +106,7 @@ bool clock_call(Answers& out, const Table& t, std::size_t index)
         const std::time_t before = std::time(nullptr);
         const double now = as<double (*)()>(t[index])();
         const std::time_t after = std::time(nullptr);
-        if (now == local_serial(t, before) || now == local_serial(t, after))
+        if (now == local_serial(before) || now == local_serial(after))
             out.word("now ok");
         else
             out.word("now ").real(now);
