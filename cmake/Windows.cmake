@@ -28,16 +28,24 @@ foreach(_item firebird ibase.h iberror.h ib_util.h boost)
   file(CREATE_LINK ${ZBUDF_HOST_INCLUDE_DIR}/${_item} ${ZBUDF_WIN_INCLUDE_DIR}/${_item} SYMBOLIC)
 endforeach()
 
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(ZBUDF_WIN_BITS 64)
+else()
+  set(ZBUDF_WIN_BITS 32)
+endif()
+
 # ---- ib_util --------------------------------------------------------------
 # The import library of the server's ib_util.dll, made from its one export.
-find_program(ZBUDF_DLLTOOL NAMES ${ZBUDF_MINGW_TRIPLE}-dlltool dlltool REQUIRED)
+if(NOT CMAKE_DLLTOOL)
+  message(FATAL_ERROR "no dlltool beside the compiler (binutils-mingw-w64)")
+endif()
 set(ZBUDF_IB_UTIL_DEF ${PROJECT_BINARY_DIR}/ib_util.def)
 set(ZBUDF_IB_UTIL_IMPORT ${PROJECT_BINARY_DIR}/libib_util.a)
 file(WRITE ${ZBUDF_IB_UTIL_DEF} "LIBRARY ib_util.dll\nEXPORTS\n    ib_util_malloc\n")
-execute_process(COMMAND ${ZBUDF_DLLTOOL} -d ${ZBUDF_IB_UTIL_DEF} -l ${ZBUDF_IB_UTIL_IMPORT} -D ib_util.dll
+execute_process(COMMAND ${CMAKE_DLLTOOL} -d ${ZBUDF_IB_UTIL_DEF} -l ${ZBUDF_IB_UTIL_IMPORT} -D ib_util.dll
                 RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
-  message(FATAL_ERROR "${ZBUDF_DLLTOOL} could not make the ib_util import library")
+  message(FATAL_ERROR "${CMAKE_DLLTOOL} could not make the ib_util import library")
 endif()
 
 # ---- The modules ----------------------------------------------------------
@@ -127,14 +135,10 @@ install(FILES ${ZBUDF_WIN_SCRIPTS} ${ZBUDF_WIN_INSTALL_TEXT} DESTINATION zbUdf)
 
 # cmake --build DIR --target package: zbUdf-<version>-win64.zip or -win32.zip,
 # laid out as the server's root, the modules stripped.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(ZBUDF_WIN_BITS 64)
-else()
-  set(ZBUDF_WIN_BITS 32)
-endif()
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME zbUdf)
-set(CPACK_PACKAGE_FILE_NAME zbUdf-${PROJECT_VERSION}-win${ZBUDF_WIN_BITS})
+set(ZBUDF_WIN_PACKAGE zbUdf-${PROJECT_VERSION}-win${ZBUDF_WIN_BITS})
+set(CPACK_PACKAGE_FILE_NAME ${ZBUDF_WIN_PACKAGE})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs a program of a Windows build under Wine: the tests' emulator.
+#   wine-run.sh BITS PREFIX PROGRAM [ARGS...]   run PROGRAM (BITS 64 or 32)
+#   wine-run.sh BITS PREFIX --start             make PREFIX, or check it
+#   wine-run.sh BITS PREFIX --stop              end PREFIX's wineserver
+# The prefix is $ZBUDF_WINEPREFIX when the caller owns one (scripts/test.sh
+# makes a private one per run and removes it); else PREFIX, the build's own,
+# which --start makes anew and --stop removes, so that each test run has a
+# private one. TZ is left out of the program's environment: Wine takes an
+# Olson TZ for UTC, while the programs are to see the machine's local time.
+# Exits 77 (skipped) where this machine's Wine cannot run BITS-bit programs.
+set -euo pipefail
+bits=$1 own_prefix=$2
+shift 2
+
+# The loader: Debian keeps wine64 and the 32-bit wine in /usr/lib/wine (the
+# 32-bit one from wine32:i386); elsewhere they are on PATH.
+loader=
+if [ "$bits" = 64 ]; then
+  for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)"; do
+    [ -n "$candidate" ] && [ -x "$candidate" ] && { loader=$candidate; break; }
+  done
+elif [ -d /usr/lib/wine ]; then
+  [ -x /usr/lib/wine/wine ] && loader=/usr/lib/wine/wine
+else
+  loader=$(command -v wine || true)
+fi
+if [ -z "$loader" ]; then
+  echo "skipped: no Wine loader for $bits-bit programs on this machine" >&2
+  exit 77
+fi
+server=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+export WINEPREFIX=${ZBUDF_WINEPREFIX:-$own_prefix}
+export WINEDEBUG=-all
+# No Mono, no Gecko: console programs need neither, and their installers
+# would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset TZ DISPLAY
+
+case ${1:-} in
+  --start)
+    if [ -z "${ZBUDF_WINEPREFIX:-}" ]; then
+      rm -rf "$WINEPREFIX"
+    fi
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      mkdir -p "$WINEPREFIX"
+      "$loader" wineboot --init > /dev/null 2>&1
+    fi
+    echo "Wine prefix $WINEPREFIX ready"
+    ;;
+  --stop)
+    [ -d "$WINEPREFIX" ] && "$server" -k 2> /dev/null || true
+    if [ -z "${ZBUDF_WINEPREFIX:-}" ]; then
+      rm -rf "$WINEPREFIX"
+    fi
+    ;;
+  *)
+    exec "$loader" "$@"
+    ;;
+esac
