@@ -132,6 +132,10 @@ TEST(CalendarHostile, DoublesDecodeToWellFormedFields)
     }
 }
 
+// A double as a function returns it. Where doubles come back in the x87
+// register (32-bit x86), the load quiets a signalling NaN on the way.
+[[gnu::noipa]] double returned(double x) { return x; }
+
 TEST(CalendarHostile, PeriodBoundsOfAnyDoubleAndCode)
 {
     for (double x : hostile_doubles) {
@@ -139,8 +143,8 @@ TEST(CalendarHostile, PeriodBoundsOfAnyDoubleAndCode)
             const double begin = ZB_begindate(x, code);
             const double end = ZB_enddate(x, code);
             if (code == 1) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(begin), std::bit_cast<std::uint64_t>(x));
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(end), std::bit_cast<std::uint64_t>(x));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(begin), std::bit_cast<std::uint64_t>(returned(x)));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(end), std::bit_cast<std::uint64_t>(returned(x)));
                 continue;
             }
             if (code == 8) {

@@ -13,6 +13,13 @@ namespace {
 
 using zb::fixed::wide_uint;
 
+// The low and high halves of a wide value, read through its operations.
+std::uint64_t low(wide_uint x) { return static_cast<std::uint64_t>(x); }
+std::uint64_t high(wide_uint x) { return static_cast<std::uint64_t>(x >> 64); }
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 native;
+
 std::vector<std::uint64_t> operands()
 {
     std::vector<std::uint64_t> v = {0,           1,           2,          10,         0xffffffffu,
@@ -23,13 +30,6 @@ std::vector<std::uint64_t> operands()
         v.push_back(g() >> (g() % 64));
     return v;
 }
-
-// The low and high halves of a wide value, read through its operations.
-std::uint64_t low(wide_uint x) { return static_cast<std::uint64_t>(x); }
-std::uint64_t high(wide_uint x) { return static_cast<std::uint64_t>(x >> 64); }
-
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 native;
 
 void expect_same(wide_uint w, native n)
 {
