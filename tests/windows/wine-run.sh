@@ -44,8 +44,22 @@ case ${1:-} in
       rm -rf "$WINEPREFIX"
     fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      mkdir -p "$WINEPREFIX"
-      "$loader" wineboot --init > /dev/null 2>&1
+      # A new prefix takes Wine about ten seconds; a copy of one made before
+      # with this Wine (kept in the cache folder, never used itself) under a
+      # second.
+      version=$("$loader" --version 2> /dev/null | tr -c 'A-Za-z0-9.\n' '_' || true)
+      cache=${XDG_CACHE_HOME:-$HOME/.cache}/zbudf
+      template=$cache/wine-prefix-${version:-unknown}
+      mkdir -p "$WINEPREFIX" "$cache"
+      if [ -f "$template/system.reg" ]; then
+        cp -a "$template/." "$WINEPREFIX/"
+      else
+        "$loader" wineboot --init > /dev/null 2>&1
+        "$server" -w  # until the server has written the registry out
+        copy=$(mktemp -d "$cache/.wine-prefix.XXXXXX")
+        cp -a "$WINEPREFIX/." "$copy/"
+        mv -T "$copy" "$template" 2> /dev/null || rm -rf "$copy"
+      fi
     fi
     echo "Wine prefix $WINEPREFIX ready"
     ;;
