@@ -6,7 +6,7 @@
 // The mixes: values with 0 to 6 decimals over magnitudes 1 to 1e9, both
 // signs; ROUND at -1 to 6 decimals; FORMAT at 0 to 10 integer digits and
 // 0 to 6 decimals, a few left-aligned; FORMATFLOAT under the masks of the
-// mask table in the README.
+// mask table in docs/functions.md.
 //
 // FORMAT with a width of 2,000,000,000 costs no more than with a width of 5:
 // BM_FormatWidth shows it.

@@ -35,7 +35,7 @@ EMBEDDED_ROOT = HERE.parent / "scripts" / "embedded-root.sh"
 # timed expressions. Values vary from row to row: numbers with 0 to 6
 # decimals and both signs, serial dates from 1900 to 2100 with a time of
 # day, texts with and without blanks around, every period letter and code,
-# the masks of the README's FORMATFLOAT table.
+# the masks of the FORMATFLOAT table in docs/functions.md.
 TABLE = """
 CREATE TABLE bench (
   i1 INTEGER, i2 INTEGER, nd INTEGER, op INTEGER, cond INTEGER, bitn INTEGER,

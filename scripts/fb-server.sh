@@ -7,13 +7,12 @@
 #   scripts/fb-server.sh start STATE_DIR UDF_DIR [UDR_DIR]
 #   scripts/fb-server.sh stop STATE_DIR
 #
-# start builds STATE_DIR/root (firebird.conf is the packaged one with its
-# UdfAccess line replaced by "UdfAccess = Restrict UDF_DIR"; with UDR_DIR the
-# UDR engine's module path is UDR_DIR), generates a SYSDBA password into
-# STATE_DIR/sysdba.password (mode 0600; never printed), starts the firebird
-# binary of `fb_config --sbindir`, waits until it accepts a SYSDBA login, and
-# writes STATE_DIR/port and STATE_DIR/pid. Its output goes to
-# STATE_DIR/server.log.
+# start builds STATE_DIR/root with scripts/embedded-root.sh (UDFs restricted
+# to UDF_DIR; with UDR_DIR the UDR engine's module path is UDR_DIR), generates
+# a SYSDBA password into STATE_DIR/sysdba.password (mode 0600; never
+# printed), starts the firebird binary of `fb_config --sbindir`, waits until
+# it accepts a SYSDBA login, and writes STATE_DIR/port and STATE_DIR/pid. Its
+# output goes to STATE_DIR/server.log.
 #
 # stop ends that process by its pid (TERM, then KILL after a bounded wait)
 # and waits until it is gone. It is safe to call when start failed or never
@@ -25,7 +24,8 @@
 # ZBUDF_FB_START_TIMEOUT (seconds, default 60) bounds the wait for readiness;
 # ZBUDF_FB_PORT is the port tried first (taken or not; default a free one);
 # ZBUDF_FB_BASE_CONF names a firebird.conf, edited as an administrator edits
-# the packaged one, to use instead of it: its UdfAccess line is kept.
+# the packaged one, to use instead of it: its UdfAccess line is kept
+# (embedded-root.sh --conf).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -90,52 +90,20 @@ pick_port() {
   return 1
 }
 
+# The private root (scripts/embedded-root.sh) with what makes this server
+# private: its own mode, address, port and security database.
 write_root() {
-  local root=$1 udf_dir=$2 udr_dir=$3 port=$4
-  local conf_dir plugins_dir msg_dir intl_dir
-  conf_dir=$(fb_config --confdir)
-  plugins_dir=$(fb_config --pluginsdir)
-  msg_dir=$(fb_config --msgdir)
-  intl_dir=$(fb_config --intldir)
-  mkdir -p "$root/intl"
-
-  # The packaged file with its active UdfAccess line replaced, as an
-  # administrator edits it (or ZBUDF_FB_BASE_CONF as it is); then what makes
-  # this server private. The engine takes the first active line of a
-  # setting, so the settings appended below lose their earlier lines.
-  local base=${ZBUDF_FB_BASE_CONF:-} line="UdfAccess = Restrict $udf_dir"
-  if [ -n "$base" ]; then
-    [ -r "$base" ] || die "cannot read $base"
-    line=''  # the given file's own UdfAccess line stays
-  else
-    base=$conf_dir/firebird.conf
+  local root=$1 udf_dir=$2 udr_dir=$3 port=$4 conf=()
+  if [ -n "${ZBUDF_FB_BASE_CONF:-}" ]; then
+    [ -r "$ZBUDF_FB_BASE_CONF" ] || die "cannot read $ZBUDF_FB_BASE_CONF"
+    conf=(--conf "$ZBUDF_FB_BASE_CONF")
   fi
-  awk -v line="$line" '
-    /^[[:space:]]*UdfAccess[[:space:]]*=/ { if (line == "") print; else if (!done) print line; done = 1; next }
-    /^[[:space:]]*(ServerMode|RemoteBindAddress|RemoteServicePort|SecurityDatabase)[[:space:]]*=/ { next }
-    { print }
-    END { if (!done) exit 1 }
-  ' "$base" > "$root/firebird.conf" || die "no UdfAccess line in $base"
-  cat >> "$root/firebird.conf" << EOF
-
-# Private test server (scripts/fb-server.sh)
-ServerMode = Super
-RemoteBindAddress = 127.0.0.1
-RemoteServicePort = $port
-SecurityDatabase = $root/security3.fdb
-EOF
+  bash "$here/embedded-root.sh" ${conf[@]+"${conf[@]}"} --set "ServerMode = Super" \
+    --set "RemoteBindAddress = 127.0.0.1" --set "RemoteServicePort = $port" \
+    --set "SecurityDatabase = $root/security3.fdb" \
+    "$root" "$udf_dir" ${udr_dir:+"$udr_dir"} || die "cannot build the root $root"
   sed -e "s|^[[:space:]]*security\.db[[:space:]]*=.*|security.db = $root/security3.fdb|" \
-    "$conf_dir/databases.conf" > "$root/databases.conf"
-
-  if [ -z "$udr_dir" ]; then
-    cp "$conf_dir/plugins.conf" "$root/plugins.conf"
-  else
-    bash "$here/udr-plugins-conf.sh" "$conf_dir/plugins.conf" "$udr_dir" > "$root/plugins.conf" ||
-      die "cannot write plugins.conf for $udr_dir"
-  fi
-  ln -sfn "$msg_dir/firebird.msg" "$root/firebird.msg"
-  ln -sfn "$plugins_dir" "$root/plugins"
-  cp "$intl_dir/libfbintl.so" "$intl_dir/fbintl.conf" "$root/intl/"
+    "$(fb_config --confdir)/databases.conf" > "$root/databases.conf"
 }
 
 # The security database, built like the packaged one, with SYSDBA's password

@@ -23,6 +23,7 @@
 # root only while a command runs there, inside a private mount namespace when
 # unshare allows it, and unmounted on every way out.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 recipe="zbudf fb4-trixie 1: minbase trixie + firebird4.0-server-core firebird4.0-utils libib-util"
 root=${ZBUDF_FB4_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/zbudf/fb4-trixie}
@@ -159,8 +160,7 @@ build_root() {
   [ -n "$conf" ] || { echo "fb4-root.sh: no etc/firebird/4.0/firebird.conf in the root" >&2; exit 1; }
   # The root is this test's own system: its configuration allows legacy
   # UDFs from one directory only.
-  grep -v -E '^[[:space:]]*UdfAccess[[:space:]]*=' "$conf" > "$conf.zbudf"
-  printf '\nUdfAccess = Restrict %s\n' "$udf_dir" >> "$conf.zbudf"
+  bash "$here/firebird-conf.sh" "$conf" "UdfAccess = Restrict $udf_dir" > "$conf.zbudf"
   mv "$conf.zbudf" "$conf"
   mkdir -p "$new$udf_dir"
   local plugins

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# The README's installation path, end to end, on a real SuperServer:
-# configure and build as the README says (tests and benchmarks off, with
-# GoogleTest, Google Benchmark and Python 3 made unfindable and isql-fb off
-# the PATH), install into a staging root (DESTDIR), start a private server
-# on a copy of Debian's firebird.conf and show what it answers before the
-# edit, make the README's UdfAccess edit on the file that server read, see
-# the call still refused until the restart, restart, create a
-# database over TCP, run the installed zbUdf.sql, call a sample of functions
-# over TCP, diagnose with the installed tool's --check at each step (before
-# the edit, after it without a restart, after the restart), verify the
-# declarations with its --verify, drop the functions,
-# uninstall and find no file left. The server is stopped by its pid on
+# The installation path of docs/install.md, end to end, on a real
+# SuperServer: configure and build as that page says (tests and benchmarks
+# off, with GoogleTest, Google Benchmark and Python 3 made unfindable and
+# isql-fb off the PATH), install into a staging root (DESTDIR), start a
+# private server on a copy of Debian's firebird.conf and show what it
+# answers before the edit, make the page's UdfAccess edit on the file that
+# server read, see the call still refused until the restart, restart,
+# create a database over TCP, run the installed zbUdf.sql, call a sample of
+# functions over TCP, diagnose with the installed tool's --check at each
+# step (before the edit, after it without a restart, after the restart),
+# verify the declarations with its --verify, drop the functions, uninstall
+# and find no file left. The server is stopped by its pid on
 # every exit.
 #
 #   tests/e2e_install.sh SOURCE_DIR
@@ -25,10 +25,16 @@ fail() { echo "FAIL: $*"; exit 1; }
 step() { echo "== $*"; }
 
 isql=$(command -v isql-fb) || fail "isql-fb not found"
+# The commands come from the manual's installation page; the README's front
+# door shows the same lines, which must not drift from them.
+install_page=$source_dir/docs/install.md
+same_in_readme() {
+  grep -qxF -- "$1" "$source_dir/README.md" || fail "README.md does not show '$1' as $install_page does"
+}
 udf_dir=$(fb_config --udfdir)
 
 step "configure and build without GoogleTest, Google Benchmark, Python 3, isql-fb"
-# The README's command, run on a PATH without isql-fb or python.
+# The page's command, run on a PATH without isql-fb or python.
 mkdir -p "$work/bin"
 for f in /usr/bin/* /usr/local/bin/*; do
   case $(basename "$f") in isql-fb | python* | pydoc* | pip*) continue ;; esac
@@ -43,9 +49,10 @@ if PATH=$bare_path cmake -S "$source_dir" -B "$work/build-tests" "${unfindable[@
   > "$work/tests-on.log" 2>&1; then
   fail "a build with tests configured without GoogleTest"
 fi
-readme_configure=$(grep -E '^cmake -S \. -B build .*-DZBUDF_TESTS=OFF -DZBUDF_BENCH=OFF$' \
-  "$source_dir/README.md") || fail "README gives no install-only configure command"
-read -ra configure_args <<< "${readme_configure#cmake -S . -B build }"
+install_configure=$(grep -E '^cmake -S \. -B build .*-DZBUDF_TESTS=OFF -DZBUDF_BENCH=OFF$' \
+  "$install_page") || fail "$install_page gives no install-only configure command"
+same_in_readme "$install_configure"
+read -ra configure_args <<< "${install_configure#cmake -S . -B build }"
 PATH=$bare_path cmake -S "$source_dir" -B "$work/build" "${configure_args[@]}" "${unfindable[@]}" \
   > "$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "install-only configure"; }
 PATH=$bare_path cmake --build "$work/build" -j "$jobs" > "$work/build.log" 2>&1 ||
@@ -67,7 +74,7 @@ ddl=$prefix/bin/zbudf-ddl
 module=$stage$udf_dir/zbUdf.so
 udr_module=$stage$udr_dir/libzbUdr.so
 
-# A copy of Debian's firebird.conf, edited below as the README says.
+# A copy of Debian's firebird.conf, edited below as the page says.
 conf=$work/firebird.conf
 cp "$(fb_config --confdir)/firebird.conf" "$conf"
 grep -qx 'UdfAccess = None' "$conf" || fail "Debian's firebird.conf has no 'UdfAccess = None' line"
@@ -102,11 +109,12 @@ check() {  # expected exit status, then patterns the output must hold
 }
 check 1 '^\[FAIL\] UdfAccess: .*UdfAccess = None' "fix: .*UdfAccess = Restrict $stage$udf_dir\$"
 
-step "README's UdfAccess edit on the running server's file"
-edit=$(grep -oE "^sudo sed -i '[^']+' /etc/firebird/3.0/firebird.conf$" "$source_dir/README.md") ||
-  fail "README gives no sed command for firebird.conf"
+step "the UdfAccess edit of the installation page on the running server's file"
+edit=$(grep -oE "^sudo sed -i '[^']+' /etc/firebird/3.0/firebird.conf$" "$install_page") ||
+  fail "$install_page gives no sed command for firebird.conf"
+same_in_readme "$edit"
 expression=$(cut -d"'" -f2 <<< "$edit")
-[[ $expression == *"Restrict $udf_dir|"* ]] || fail "README's edit does not name $udf_dir"
+[[ $expression == *"Restrict $udf_dir|"* ]] || fail "the page's edit does not name $udf_dir"
 sleep 2.5  # the edit comes clearly after the server's start
 sed -i "${expression/"$udf_dir"/"$stage$udf_dir"}" "$live"
 [ "$(grep -cE '^[[:space:]]*UdfAccess' "$live")" -eq 1 ] || fail "not one UdfAccess line after the edit"

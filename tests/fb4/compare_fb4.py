@@ -2,7 +2,7 @@
 """Runs the same SQL in Firebird 3 and in Firebird 4 and compares the output.
 
 Firebird 3 is this machine's own embedded engine in a private root
-(scripts/embedded-root.sh); Firebird 4 runs in the Debian 13 root of
+(tests/engine/embedded.py); Firebird 4 runs in the Debian 13 root of
 scripts/fb4-root.sh. For each declaration script given, each engine gets a
 fresh database declared from that script, then the query files, all in one
 isql-fb session; the two outputs must be equal line for line (trailing
@@ -29,6 +29,8 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 SCRIPTS = HERE.parent.parent / "scripts"
+sys.path.insert(0, str(HERE.parent / "engine"))
+from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
 MARK = "@@zbudf-fb4-queries"
 
 
@@ -54,20 +56,7 @@ def split_at_mark(output, script):
 
 
 def run_fb3(work, udf, udr, script):
-    udf_dir = work / "fb3-udf"
-    udf_dir.mkdir()
-    shutil.copy(udf, udf_dir / "zbUdf.so")
-    root_args = ["bash", str(SCRIPTS / "embedded-root.sh"), str(work / "fb3-root"), str(udf_dir)]
-    if udr:
-        udr_dir = work / "fb3-udr"
-        udr_dir.mkdir()
-        shutil.copy(udr, udr_dir / "libzbUdr.so")
-        root_args.append(str(udr_dir))
-    subprocess.run(root_args, check=True)
-    env = dict(os.environ, FIREBIRD=str(work / "fb3-root"), FIREBIRD_LOCK=str(work / "fb3-lock"),
-               FIREBIRD_TMP=str(work))
-    env.pop("ISC_USER", None)
-    env.pop("ISC_PASSWORD", None)
+    env, _ = private_root(work, udf, udr_module=udr)
     path = work / "fb3.sql"
     path.write_bytes(script_text(work / "fb3.fdb", *script))
     output = subprocess.run(["isql-fb", "-q", "-m", "-i", str(path)], env=env,
@@ -125,11 +114,8 @@ def main():
             print(f"FAIL {name}: declares external routines, but no --udr module given")
             failures += 1
             continue
-        work = Path(tempfile.mkdtemp(prefix="zbudf-fb3-"))
-        try:
+        with work_directory("zbudf-fb3-") as work:
             fb3 = run_fb3(work, args.udf, udr, (ddl, queries))
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
         fb4 = run_fb4(root, args.udf, udr, (ddl, queries))
         outputs = {}
         for engine, (output, script) in (("Firebird 3", fb3), ("Firebird 4", fb4)):

@@ -1,0 +1,40 @@
+// The catalogue reader every job of zbudf-ddl starts from: it loads a zbUdf
+// module by path and asks it for its own declarations through its getparam
+// and getudf entry points, so that whatever the tool writes matches the
+// module it was made from.
+#ifndef ZBUDF_DDL_CATALOGUE_H
+#define ZBUDF_DDL_CATALOGUE_H
+
+#include <string>
+#include <vector>
+
+namespace zbddl {
+
+// One catalogue text taken apart: "NAME ENTRY [ARG, ...] RETURNS TYPE
+// [BY VALUE | FREE_IT]". Types are in upper case with single blanks:
+// SMALLINT, INTEGER, BIGINT, FLOAT, DOUBLE PRECISION, DATE, TIME, TIMESTAMP
+// or CSTRING(n) with n in 1..32767.
+struct Declaration {
+    std::string name;  // upper case
+    std::string entry_point;
+    std::vector<std::string> arguments;
+    std::string result;
+    std::string mode;  // "BY VALUE", "FREE_IT" or empty
+    std::string text;  // as the module gave it
+};
+
+// What a module says of itself: loaded tells whether dlopen took it; error
+// is empty when every catalogue entry was read.
+struct Catalogue {
+    bool loaded = false;
+    std::vector<Declaration> declarations;
+    std::string error;
+};
+
+// Loads the module and reads its catalogue. The module stays loaded: the
+// texts it returned live in it.
+Catalogue read_catalogue(std::string path);
+
+}  // namespace zbddl
+
+#endif  // ZBUDF_DDL_CATALOGUE_H

@@ -1,0 +1,107 @@
+// The UDR module against the path of the UDR engine's UDR_config block in
+// plugins.conf: EXTERNAL NAME 'zbUdr!...' loads libzbUdr.so from there.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "catalogue/text.h"
+#include "check/findings.h"
+
+#ifndef ZBUDF_UDR_INSTALL_DIR
+#define ZBUDF_UDR_INSTALL_DIR ""
+#endif
+
+namespace zbddl {
+
+namespace {
+
+constexpr const char udr_module_file[] = "libzbUdr.so";
+
+// The directories of the UDR engine's UDR_config block in plugins.conf.
+std::optional<std::vector<std::string>> udr_paths(const std::string& plugins_conf,
+                                                  const std::string& root,
+                                                  const std::string& plugins_dir,
+                                                  std::string& why)
+{
+    std::ifstream in(plugins_conf);
+    if (!in) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    bool in_block = false, seen = false;
+    std::string raw;
+    while (std::getline(in, raw)) {
+        std::string_view line = trim(std::string_view(raw).substr(0, raw.find('#')));
+        std::string u = upper(line);
+        if (!in_block) {
+            size_t eq = u.find('=');
+            if (eq != std::string::npos && trim(std::string_view(u).substr(0, eq)) == "CONFIG" &&
+                trim(std::string_view(u).substr(eq + 1)).substr(0, 10) == "UDR_CONFIG") {
+                in_block = seen = true;
+            }
+            continue;
+        }
+        if (line.find('}') != std::string_view::npos) in_block = false;
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos || upper(trim(line.substr(0, eq))).find("PATH") == std::string::npos)
+            continue;
+        std::string value(trim(line.substr(eq + 1, line.find('}') == std::string_view::npos
+                                                       ? std::string_view::npos
+                                                       : line.find('}') - eq - 1)));
+        for (const auto& [macro, dir] : {std::pair<std::string, std::string>{"$(dir_plugins)", plugins_dir},
+                                         {"$(root)", root}}) {
+            size_t at = value.find(macro);
+            if (at != std::string::npos) value.replace(at, macro.size(), dir);
+        }
+        paths.push_back(absolute_under(root, value));
+    }
+    if (!seen) {
+        why = "no UDR_config block";
+        return std::nullopt;
+    }
+    return paths;
+}
+
+}  // namespace
+
+Finding check_udr_module(const std::string& plugins_conf, const std::string& root,
+                         const std::string& plugins_dir, std::string udr_module, bool given)
+{
+    if (!given) {
+        const std::string dir = ZBUDF_UDR_INSTALL_DIR[0] ? ZBUDF_UDR_INSTALL_DIR : plugins_dir + "/udr";
+        udr_module = dir + "/" + udr_module_file;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(udr_module, ec)) {
+        if (given)
+            return {Verdict::fail, "UDR module: " + udr_module + " does not exist", ""};
+        return {Verdict::skip, "UDR module: none installed at " + udr_module + " (external routines not in use)", ""};
+    }
+    std::string module = canonical(udr_module);
+    std::string dir = std::filesystem::path(module).parent_path().string();
+    if (std::filesystem::path(udr_module).filename() != udr_module_file)
+        return {Verdict::fail, "UDR module: " + udr_module + " is not named " + udr_module_file,
+                std::string("EXTERNAL NAME 'zbUdr!...' loads ") + udr_module_file + ": rename it"};
+    std::string why;
+    auto paths = udr_paths(plugins_conf, root, plugins_dir, why);
+    if (!paths)
+        return {Verdict::fail, "UDR module: cannot read the UDR path of " + plugins_conf + ": " + why,
+                "give the server's firebird.conf with --conf FILE; its plugins.conf lies beside it"};
+    std::string listed;
+    for (const std::string& p : *paths) {
+        if (p == dir) return {Verdict::ok, "UDR module: " + module + " lies in the UDR path " + p, ""};
+        listed += (listed.empty() ? "" : ", ") + p;
+    }
+    return {Verdict::fail,
+            "UDR module: " + module + " is not in the UDR path of " + plugins_conf + " (" +
+                (listed.empty() ? "none" : listed) + ")",
+            "move " + std::string(udr_module_file) + " into " + (listed.empty() ? "that path" : listed) +
+                ", or set path = " + dir + " in its UDR_config block"};
+}
+
+}  // namespace zbddl

@@ -1,0 +1,162 @@
+// zbudf-ddl: writes the Firebird script that declares (or, with --drop,
+// drops) every function a zbUdf module describes in its catalogue.
+//
+// The module is loaded by path and asked through its own getparam and getudf
+// entry points, so the script always matches the module it was made from.
+//
+//   zbudf-ddl [--drop] [--module-name NAME] [--charset NAME] MODULE_PATH
+//   zbudf-ddl --udr [--drop | --alter] [--module-name NAME] [--charset NAME] MODULE_PATH
+//
+// With --charset every text argument and text result is declared in that
+// character set, so that the engine converts the caller's text to it before
+// the call and the result back from it afterwards.
+//
+// With --udr the script declares the same functions as external routines of
+// the module libzbUdr.so (CREATE FUNCTION ... EXTERNAL NAME 'zbUdr!entry'
+// ENGINE UDR), text as VARCHAR(n) where the catalogue says CSTRING(n);
+// --drop drops them, and --alter turns functions already declared as legacy
+// UDFs into those external routines in place (ALTER FUNCTION), which keeps
+// the views and procedures that use them.
+//
+//   zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]
+//   zbudf-ddl --verify MODULE_PATH
+//
+// --check diagnoses why a server may refuse the module, a line per finding;
+// --verify writes a query listing the declarations of a database that
+// differ from the catalogue.
+//
+// Exit status: 0 on success, 1 when the module cannot be loaded, a
+// catalogue text cannot be read or a check fails, 2 on a usage error.
+//
+// This file only reads the options and hands them to the job they name;
+// each job lives in a folder of its own (jobs.h).
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "jobs.h"
+#include "sql/sql.h"
+
+namespace {
+
+using namespace zbddl;
+
+// The jobs, each named by a word (the default one by none) and each with the
+// options it accepts; any other option is a usage error.
+struct Job {
+    const char* word;
+    unsigned accepts;
+    int (*run)(const Request&);
+};
+
+constexpr Job jobs[] = {
+    {nullptr, option_drop | option_udr | option_alter | option_module_name | option_charset,
+     write_scripts},
+    {"--check", option_conf | option_udr_module, check_server},
+    {"--verify", 0, write_verify_query},
+};
+
+// Options that hold only beside another one, or only without it.
+struct Rule {
+    Option option;
+    unsigned needs;
+    unsigned excludes;
+};
+
+constexpr Rule rules[] = {
+    {option_alter, option_udr, option_drop},  // --alter: with --udr, not with --drop
+};
+
+// The options besides the jobs' words. One with a value takes the next
+// argument: a reader checks it (false after its own message), else it must
+// not be empty.
+struct OptionWord {
+    const char* word;
+    Option option;
+    std::string Request::*value;  // nullptr: a flag
+    bool (*read)(const char*, std::string&);
+};
+
+constexpr OptionWord options[] = {
+    {"--drop", option_drop, nullptr, nullptr},
+    {"--udr", option_udr, nullptr, nullptr},
+    {"--alter", option_alter, nullptr, nullptr},
+    {"--module-name", option_module_name, &Request::module_name, nullptr},
+    {"--charset", option_charset, &Request::charset, read_charset},
+    {"--conf", option_conf, &Request::conf, nullptr},
+    {"--udr-module", option_udr_module, &Request::udr_module, nullptr},
+};
+
+int usage(FILE* to = stderr)
+{
+    std::fprintf(to,
+                 "usage: zbudf-ddl [--drop] [--module-name NAME] [--charset NAME] MODULE_PATH\n"
+                 "       zbudf-ddl --udr [--drop | --alter] [--module-name NAME] [--charset NAME]\n"
+                 "                 MODULE_PATH\n"
+                 "  --drop              write the script that drops the functions\n"
+                 "  --module-name NAME  the MODULE_NAME of the declarations (default zbUdf),\n"
+                 "                      or with --udr the UDR module's name (default zbUdr)\n"
+                 "  --charset NAME      declare text arguments and results as\n"
+                 "                      CSTRING(n) (VARCHAR(n) with --udr) CHARACTER SET NAME,\n"
+                 "                      NAME one of the character sets Firebird 3 knows\n"
+                 "                      (WIN1251, UTF8, ...)\n"
+                 "  --udr               the same functions as external routines (ENGINE UDR)\n"
+                 "  --alter             with --udr: turn declared legacy functions into them\n"
+                 "\n"
+                 "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
+                 "  why a server may refuse the module: a line with a verdict per finding\n"
+                 "       zbudf-ddl --verify MODULE_PATH\n"
+                 "  a SQL script listing the declarations that differ from the catalogue\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Job* job = &jobs[0];
+    Request request;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "-h" || a == "--help") {
+            usage(stdout);
+            return 0;
+        }
+        const Job* named = nullptr;
+        for (const Job& j : jobs)
+            if (j.word && a == j.word) named = &j;
+        if (named) {
+            if (job->word) return usage();  // a second job
+            job = named;
+            continue;
+        }
+        const OptionWord* option = nullptr;
+        for (const OptionWord& o : options)
+            if (a == o.word) option = &o;
+        if (option) {
+            request.given |= option->option;
+            if (!option->value) continue;
+            if (++i >= argc) return usage();
+            if (option->read) {
+                if (!option->read(argv[i], request.*option->value)) return 2;
+            } else if (argv[i][0] == '\0') {
+                return usage();
+            } else {
+                request.*option->value = argv[i];
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            return usage();
+        } else if (request.module_path.empty()) {
+            request.module_path = a;
+        } else {
+            return usage();
+        }
+    }
+    if (request.module_path.empty() || (request.given & ~job->accepts) != 0) return usage();
+    for (const Rule& rule : rules) {
+        if (request.has(rule.option) &&
+            ((request.given & rule.needs) != rule.needs || (request.given & rule.excludes) != 0))
+            return usage();
+    }
+    return job->run(request);
+}
