@@ -43,7 +43,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 configure_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBUDF_WERROR=ON)
-[ -n "$host_build" ] && configure_args+=(-DZBUDF_HOST_BUILD_DIR="$host_build")
+configure_args+=(-DZBUDF_HOST_BUILD_DIR="$host_build")  # empty: a host build of its own
 [ "$mode" = release ] && configure_args+=(-DZBUDF_TESTS=OFF)
 if command -v ccache > /dev/null; then
   export CCACHE_DIR=${XDG_CACHE_HOME:-$HOME/.cache}/zbudf/ccache
