@@ -9,7 +9,7 @@ packages=(
   firebird3.0-server-core firebird3.0-utils firebird-dev libib-util
   firebird3.0-server iproute2
   clang libclang-rt-14-dev
-  debootstrap
+  debootstrap dpkg-dev file lintian
   # The Windows modules: cross compilers, Wine to run their tests (the
   # 32-bit loader comes from the i386 architecture), and a compiler cache.
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix

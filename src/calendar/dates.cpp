@@ -62,31 +62,10 @@ field field_of_text(const char* s)
 
 // ---- Field text -----------------------------------------------------------
 // The date texts are "%.2d.%.2d.%.4d" and "%.2d.%.2d.%.4d %.2d:%.2d:%.2d" of
-// the fields. A field is a 16-bit unsigned value, so each conversion prints
-// no sign, only the field's decimal digits (one to five) with zeros in front
-// up to the precision. The writers below print exactly that for every value
-// from 0 to 65535: the digits come in pairs from a table of "00" to "99",
-// and the zeros in front are the leading zeros of those pairs.
+// the fields, which print a 16-bit field as its one to five digits with
+// zeros in front up to the precision, and no sign.
 
-struct TwoDigitTable {
-    char pairs[200];
-    constexpr TwoDigitTable() : pairs()
-    {
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr TwoDigitTable two_digits{};
-
-// Two digits of v < 100.
-char* put_pair(char* p, unsigned v)
-{
-    p[0] = two_digits.pairs[2 * v];
-    p[1] = two_digits.pairs[2 * v + 1];
-    return p + 2;
-}
+using zb::put_pair;
 
 // Four digits of v < 10000, zeros in front.
 char* put_four(char* p, unsigned v) { return put_pair(put_pair(p, v / 100), v % 100); }
@@ -160,15 +139,6 @@ double now_local()
     return zb::encode_date(year, month, static_cast<field>(local.tm_mday)) +
            zb::encode_time(static_cast<field>(local.tm_hour), static_cast<field>(local.tm_min),
                            static_cast<field>(local.tm_sec));
-}
-
-// Monday = 1 .. Sunday = 7; 0 before 0001-01-01, where there is no weekday.
-std::int32_t weekday_from_monday(double serial)
-{
-    if (zb::day_number_of(serial) <= 0)
-        return 0;
-    const std::int32_t d = zb::day_of_week(serial) - 1;
-    return d == 0 ? 7 : d;
 }
 
 // Writes at most 11 bytes and the NUL (31.12.65535).

@@ -26,12 +26,12 @@ grep -q '^CREATE FUNCTION NOW$' "$work/udr.sql" || fail "NOW should have no para
 grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail "ROUND's external name"
 [ "$(grep -c "'zbUdr!ZB_round'" "$work/udr.sql")" -eq 2 ] || fail "ROUND and RND share ZB_round"
 ! grep -q CSTRING <(grep -v '^--' "$work/udr.sql") || fail "CSTRING left in the routine signatures"
-# Every routine's name in the script is one the module registers.
+# One routine name for each entry point. That the module registers each of
+# them is checked by what runs: fuzz_udr finds, through the module's entry
+# point, a routine for every entry point of the catalogue, and the engine
+# tests declare every routine from this script and call each.
 sed -n "s/^  EXTERNAL NAME 'zbUdr!\(.*\)' ENGINE UDR;$/\1/p" "$work/udr.sql" | sort -u > "$work/names"
 [ "$(wc -l < "$work/names")" -eq 42 ] || fail "expected 42 distinct routine names"
-while read -r name; do
-  grep -q "\"$name\"" "$(dirname "$0")/../../src/udr/routines.cpp" || fail "no routine registered as $name"
-done < "$work/names"
 "$tool" --udr --module-name "o'dd" "$module" > "$work/named.sql"
 grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" "$work/named.sql" || fail "module name not quoted as a literal"
 if "$tool" --alter "$module" 2> /dev/null; then fail "--alter without --udr accepted"; fi

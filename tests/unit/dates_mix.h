@@ -2,8 +2,8 @@
 // the calendar and of the 16-bit year, the wrap of the day number, the ends
 // of 32 bits, fractions a hair on either side of a whole second, NaN,
 // infinities, negative zero, huge and tiny magnitudes, negative serials. The
-// differential tests draw on them, and so does the Windows modules'
-// comparison with the Linux ones.
+// date writers' differential tests draw on them, and so does the Windows
+// modules' comparison with the Linux ones.
 #ifndef ZBUDF_TESTS_DATES_MIX_H
 #define ZBUDF_TESTS_DATES_MIX_H
 

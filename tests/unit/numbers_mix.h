@@ -1,9 +1,9 @@
-// Inputs aimed at the hard places of the number functions: exact halves and
-// their neighbours, every decimals count from -2 to 40, magnitudes from
-// 1e-30 to 1e300, values at and around 2^53 and 2^64, negative zero,
-// infinities and NaN, and masks, from the mask table and at random. The
-// differential tests draw on them, and so does the Windows modules'
-// comparison with the Linux ones.
+// The inputs of the number writers' differential tests, aimed at the hard
+// places: exact halves and their neighbours, every decimals count from -2
+// to 40, magnitudes from 1e-30 to 1e300, values at and around 2^53 and
+// 2^64, negative zero, infinities and NaN, and masks from a table and at
+// random. The Windows modules' comparison with the Linux ones draws on them
+// too.
 #ifndef ZBUDF_TESTS_NUMBERS_MIX_H
 #define ZBUDF_TESTS_NUMBERS_MIX_H
 
@@ -15,14 +15,14 @@
 #include <random>
 #include <string>
 
-namespace zbmix {
+namespace differential {
 
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 inline constexpr double two_53 = 9007199254740992.0;
 
-using rng_t = std::mt19937_64;
+using Rng = std::mt19937_64;
 
-inline int pick(rng_t& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+inline int pick(Rng& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
 inline double pow10(int k) { return std::pow(10.0, k); }
 
@@ -35,10 +35,10 @@ inline double step(double x, int ulps)
     return x;
 }
 
-inline double with_sign(rng_t& rng, double x) { return (rng() & 1) != 0 ? -x : x; }
+inline double with_sign(Rng& rng, double x) { return (rng() & 1) != 0 ? -x : x; }
 
 // Values with 0 to 6 decimals, as amounts and measures are.
-inline double ordinary_value(rng_t& rng)
+inline double ordinary_value(Rng& rng)
 {
     const int digits = pick(rng, 1, 12);
     const auto k = std::uniform_int_distribution<std::uint64_t>(0, static_cast<std::uint64_t>(pow10(digits)))(rng);
@@ -46,7 +46,7 @@ inline double ordinary_value(rng_t& rng)
 }
 
 // A value aimed at one of the hard places, for `decimals` decimals.
-inline double hard_value(rng_t& rng, int decimals)
+inline double hard_value(Rng& rng, int decimals)
 {
     const int d = decimals < 0 ? 0 : decimals > 22 ? 22 : decimals;
     switch (pick(rng, 0, 9)) {
@@ -71,7 +71,7 @@ inline double hard_value(rng_t& rng, int decimals)
         return with_sign(rng, step(18446744073709551616.0, pick(rng, -4, 4)));
     }
     case 5: {  // signed zeros, infinities, NaNs, the extremes
-        const double special_values[] = {0.0,
+        const double specials[] = {0.0,
                                    infinity,
                                    std::numeric_limits<double>::quiet_NaN(),
                                    std::numeric_limits<double>::max(),
@@ -82,7 +82,7 @@ inline double hard_value(rng_t& rng, int decimals)
                                    1.5,
                                    2.5,
                                    9.5};
-        return with_sign(rng, special_values[pick(rng, 0, 10)]);
+        return with_sign(rng, specials[pick(rng, 0, 10)]);
     }
     case 6:  // tiny values: the 124-bit limit of the integer path
         return with_sign(rng, std::ldexp(std::uniform_real_distribution<double>(1, 2)(rng), pick(rng, -1074, -60)));
@@ -98,7 +98,7 @@ inline double hard_value(rng_t& rng, int decimals)
     }
 }
 
-inline int hard_decimals(rng_t& rng)
+inline int hard_decimals(Rng& rng)
 {
     switch (pick(rng, 0, 19)) {
     case 0:
@@ -118,7 +118,7 @@ inline const char* const table_masks[] = {
     "0.0000000000", "0." "0000000000" "0000000000" "0000000000", "0,~_;", "0.############",
 };
 
-inline std::string random_mask(rng_t& rng)
+inline std::string random_mask(Rng& rng)
 {
     static const char alphabet[] = "0000####..,,~~__''x;zq-";
     std::string mask;
@@ -135,6 +135,6 @@ inline std::string random_mask(rng_t& rng)
     return mask;
 }
 
-}  // namespace zbmix
+}  // namespace differential
 
 #endif  // ZBUDF_TESTS_NUMBERS_MIX_H

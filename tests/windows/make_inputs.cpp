@@ -142,13 +142,13 @@ double any_number(std::mt19937_64& g, int decimals)
     switch (g() % 8) {
     case 0:
     case 1:
-        return zbmix::ordinary_value(g);
+        return differential::ordinary_value(g);
     case 2:
         return any_of(g, zbbench::double_mix());
     case 3:
         return any_of(g, zbthreads::reals);
     default:
-        return zbmix::hard_value(g, decimals);
+        return differential::hard_value(g, decimals);
     }
 }
 
@@ -242,7 +242,7 @@ std::string period_letter(std::mt19937_64& g)
 void numbers(Writer& w, std::mt19937_64& g)
 {
     for (int i = 0; i < 120000; ++i) {
-        const int n = i % 2 == 0 ? zbmix::pick(g, -2, 8) : zbmix::hard_decimals(g);
+        const int n = i % 2 == 0 ? differential::pick(g, -2, 8) : differential::hard_decimals(g);
         w.begin("ZB_round");
         w.real(any_number(g, n)).integer(n);
     }
@@ -251,10 +251,10 @@ void numbers(Writer& w, std::mt19937_64& g)
         w.real(any_number(g, 6));
     }
     for (int i = 0; i < 120000; ++i) {
-        std::int32_t d = i % 2 == 0 ? zbmix::pick(g, -1, 6) : zbmix::hard_decimals(g);
-        std::int32_t width = zbmix::pick(g, -40, 40);
+        std::int32_t d = i % 2 == 0 ? differential::pick(g, -1, 6) : differential::hard_decimals(g);
+        std::int32_t width = differential::pick(g, -40, 40);
         if (g() % 8 == 0) {  // the field at the limits of the result, either way
-            const long long field = zbmix::pick(g, 254, 257) * (g() % 2 == 0 ? 1LL : -1LL);
+            const long long field = differential::pick(g, 254, 257) * (g() % 2 == 0 ? 1LL : -1LL);
             const long long wide = field - d - (d != 0 ? 1 : 0);
             if (wide >= INT_MIN && wide <= INT_MAX)
                 width = static_cast<std::int32_t>(wide);
@@ -265,9 +265,9 @@ void numbers(Writer& w, std::mt19937_64& g)
         w.real(any_number(g, d)).integer(width).integer(d);
     }
     for (int i = 0; i < 120000; ++i) {
-        const std::string mask = i % 2 == 0 ? std::string(any_of(g, zbmix::table_masks)) : zbmix::random_mask(g);
+        const std::string mask = i % 2 == 0 ? std::string(any_of(g, differential::table_masks)) : differential::random_mask(g);
         w.begin("ZB_formatfloat");
-        w.text(mask).real(any_number(g, zbmix::pick(g, 0, 12)));
+        w.text(mask).real(any_number(g, differential::pick(g, 0, 12)));
     }
     for (int i = 0; i < 60000; ++i) {
         w.begin("ZB_str_to_num");
@@ -281,7 +281,7 @@ void numbers(Writer& w, std::mt19937_64& g)
     }
     for (int i = 0; i < 30000; ++i) {
         w.begin("ZB_safediv");
-        const double tiny = std::ldexp(1.0, -zbmix::pick(g, 150, 180)) * (g() % 2 == 0 ? 1 : -1);
+        const double tiny = std::ldexp(1.0, -differential::pick(g, 150, 180)) * (g() % 2 == 0 ? 1 : -1);
         w.real(any_number(g, 6)).real(g() % 4 == 0 ? tiny : any_number(g, 6)).real(any_number(g, 6));
     }
     for (int i = 0; i < 30000; ++i) {
@@ -326,14 +326,14 @@ void dates(Writer& w, std::mt19937_64& g)
     for (int i = 0; i < 40000; ++i) {
         w.begin("ZB_encode_date");
         if (i % 2 == 0)
-            w.integer(zbmix::pick(g, -1, 10001)).integer(zbmix::pick(g, -1, 13)).integer(zbmix::pick(g, -1, 32));
+            w.integer(differential::pick(g, -1, 10001)).integer(differential::pick(g, -1, 13)).integer(differential::pick(g, -1, 32));
         else
             w.integer(any_integer(g)).integer(any_integer(g)).integer(any_integer(g));
     }
     for (int i = 0; i < 20000; ++i) {
         w.begin("ZB_encode_time");
         if (i % 2 == 0)
-            w.integer(zbmix::pick(g, -1, 25)).integer(zbmix::pick(g, -1, 61)).integer(zbmix::pick(g, -1, 61));
+            w.integer(differential::pick(g, -1, 25)).integer(differential::pick(g, -1, 61)).integer(differential::pick(g, -1, 61));
         else
             w.integer(any_integer(g)).integer(any_integer(g)).integer(any_integer(g));
     }
@@ -361,7 +361,7 @@ void texts(Writer& w, std::mt19937_64& g)
     for (int i = 0; i < 60000; ++i) {
         w.begin("ZB_substr");
         const auto edge = [&] { return any_of(g, zbthreads::ints); };
-        const auto small = [&] { return zbmix::pick(g, -3, 200); };
+        const auto small = [&] { return differential::pick(g, -3, 200); };
         w.text(any_text(g, 180)).integer(g() % 4 == 0 ? edge() : small()).integer(g() % 4 == 0 ? edge() : small());
     }
     for (int i = 0; i < 40000; ++i) {

@@ -20,10 +20,11 @@
 //
 //   zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]
 //   zbudf-ddl --verify MODULE_PATH
+//   zbudf-ddl --version
 //
 // --check diagnoses why a server may refuse the module, a line per finding;
 // --verify writes a query listing the declarations of a database that
-// differ from the catalogue.
+// differ from the catalogue; --version prints the project's version.
 //
 // Exit status: 0 on success, 1 when the module cannot be loaded, a
 // catalogue text cannot be read or a check fails, 2 on a usage error.
@@ -106,7 +107,9 @@ int usage(FILE* to = stderr)
                  "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
                  "  why a server may refuse the module: a line with a verdict per finding\n"
                  "       zbudf-ddl --verify MODULE_PATH\n"
-                 "  a SQL script listing the declarations that differ from the catalogue\n");
+                 "  a SQL script listing the declarations that differ from the catalogue\n"
+                 "       zbudf-ddl --version\n"
+                 "  the version of zbUdf\n");
     return 2;
 }
 
@@ -120,6 +123,10 @@ int main(int argc, char** argv)
         const std::string_view a = argv[i];
         if (a == "-h" || a == "--help") {
             usage(stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("zbudf-ddl %s\n", ZBUDF_VERSION);
             return 0;
         }
         const Job* named = nullptr;
