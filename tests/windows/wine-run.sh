@@ -2,11 +2,12 @@
 # Runs a program of a Windows build under Wine: the tests' emulator.
 #   wine-run.sh BITS PREFIX PROGRAM [ARGS...]   run PROGRAM (BITS 64 or 32)
 #   wine-run.sh BITS PREFIX --start             make PREFIX, or check it
-#   wine-run.sh BITS PREFIX --stop              end PREFIX's wineserver
-# The prefix is $ZBUDF_WINEPREFIX when the caller owns one (scripts/test.sh
-# makes a private one per run and removes it); else PREFIX, the build's own,
-# which --start makes anew and --stop removes, so that each test run has a
-# private one. TZ is left out of the program's environment: Wine takes an
+#   wine-run.sh BITS PREFIX --stop              end PREFIX's wineserver, remove it
+# The prefix is $ZBUDF_WINEPREFIX when the caller owns one
+# (scripts/windows.sh makes a private one per run, shared by both builds'
+# tests, and ends and removes it itself); else PREFIX, the build's own, which
+# --start makes anew and --stop ends and removes, so that each test run has
+# a private one. TZ is left out of the program's environment: Wine takes an
 # Olson TZ for UTC, while the programs are to see the machine's local time.
 # Exits 77 (skipped) where this machine's Wine cannot run BITS-bit programs.
 set -euo pipefail
@@ -64,8 +65,10 @@ case ${1:-} in
     echo "Wine prefix $WINEPREFIX ready"
     ;;
   --stop)
-    [ -d "$WINEPREFIX" ] && "$server" -k 2> /dev/null || true
+    # A caller's prefix may still serve another build's tests: its owner
+    # ends it.
     if [ -z "${ZBUDF_WINEPREFIX:-}" ]; then
+      [ -d "$WINEPREFIX" ] && "$server" -k 2> /dev/null || true
       rm -rf "$WINEPREFIX"
     fi
     ;;
