@@ -46,7 +46,9 @@ configure_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBUDF_WERROR=ON)
 configure_args+=(-DZBUDF_HOST_BUILD_DIR="$host_build")  # empty: a host build of its own
 [ "$mode" = release ] && configure_args+=(-DZBUDF_TESTS=OFF)
 if command -v ccache > /dev/null; then
-  export CCACHE_DIR=${XDG_CACHE_HOME:-$HOME/.cache}/zbudf/ccache
+  # Paths inside the clone count relative to it, so that a fresh clone in
+  # another folder (as CI's) finds the results of the last one.
+  export CCACHE_DIR=${XDG_CACHE_HOME:-$HOME/.cache}/zbudf/ccache CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
   configure_args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
