@@ -56,8 +56,7 @@ logs=$(mktemp -d)
 prefix=
 cleanup() {
   if [ -n "$prefix" ]; then
-    WINEPREFIX=$prefix wineserver -k 2> /dev/null || true
-    rm -rf "$prefix"
+    bash tests/windows/wine-run.sh 64 "$prefix" --end || true
   fi
   rm -rf "$logs"
 }

@@ -3,6 +3,7 @@
 #   wine-run.sh BITS PREFIX PROGRAM [ARGS...]   run PROGRAM (BITS 64 or 32)
 #   wine-run.sh BITS PREFIX --start             make PREFIX, or check it
 #   wine-run.sh BITS PREFIX --stop              end PREFIX's wineserver, remove it
+#   wine-run.sh BITS PREFIX --end               the same for a caller's prefix too
 # The prefix is $ZBUDF_WINEPREFIX when the caller owns one
 # (scripts/windows.sh makes a private one per run, shared by both builds'
 # tests, and ends and removes it itself); else PREFIX, the build's own, which
@@ -39,6 +40,22 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset TZ DISPLAY
 
+# Ends the prefix's server and removes the prefix and the folder of the
+# server's socket, which Wine makes under /tmp, named after the prefix's
+# device and inode.
+end_prefix() {
+  [ -d "$WINEPREFIX" ] || return 0
+  local id dir
+  id=$(printf 'server-%x-%x' "0x$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  "$server" -k 2> /dev/null || true
+  rm -rf "$WINEPREFIX"
+  for dir in "${TMPDIR:-/tmp}"/wine-*/"$id" /tmp/wine-*/"$id" "/tmp/.wine-$(id -u)/$id"; do
+    [ -d "$dir" ] || continue
+    rm -rf "$dir"
+    rmdir "$(dirname "$dir")" 2> /dev/null || true
+  done
+}
+
 case ${1:-} in
   --start)
     if [ -z "${ZBUDF_WINEPREFIX:-}" ]; then
@@ -68,9 +85,11 @@ case ${1:-} in
     # A caller's prefix may still serve another build's tests: its owner
     # ends it.
     if [ -z "${ZBUDF_WINEPREFIX:-}" ]; then
-      [ -d "$WINEPREFIX" ] && "$server" -k 2> /dev/null || true
-      rm -rf "$WINEPREFIX"
+      end_prefix
     fi
+    ;;
+  --end)
+    end_prefix
     ;;
   *)
     exec "$loader" "$@"
