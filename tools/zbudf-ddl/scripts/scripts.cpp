@@ -14,8 +14,9 @@ int write_scripts(const Request& request)
     const bool drop = request.has(option_drop);
     const bool alter = request.has(option_alter);
     const std::string& charset = request.charset;
-    const std::string module_name =
-        !request.module_name.empty() ? request.module_name : udr ? "zbUdr" : "zbUdf";
+    const std::string module_name = !request.module_name.empty() ? request.module_name
+                                    : udr                        ? udr_module_name
+                                                                 : legacy_module_name;
 
     Catalogue catalogue = read_catalogue(request.module_path);
     if (!catalogue.error.empty()) {
