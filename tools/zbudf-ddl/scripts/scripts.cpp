@@ -26,9 +26,9 @@ int write_scripts(const Request& request)
 
     if (udr) {
         std::printf("-- %s the functions of the zbUdf catalogue as external routines of module\n"
-                    "-- %s (file lib%s.so in the UDR folder), written by zbudf-ddl.\n",
+                    "-- %s (file lib%s.so, on Windows %s.dll, in the UDR folder), written by zbudf-ddl.\n",
                     drop ? "Drops" : alter ? "Turns declared legacy functions into" : "Declares",
-                    module_name.c_str(), module_name.c_str());
+                    module_name.c_str(), module_name.c_str(), module_name.c_str());
     } else {
         std::printf("-- %s the functions of module %s, written by zbudf-ddl from its catalogue.\n",
                     drop ? "Drops" : "Declares", module_name.c_str());
