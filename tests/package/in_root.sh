@@ -95,8 +95,12 @@ bash "$work/firebird-conf.sh" "$FB_CONF" "UdfAccess = Restrict $FB_ROOT/UDF" > "
 cat "$work/firebird.conf" > "$FB_CONF"
 got=$(answers "$work/udf.fdb")
 [ "$got" = "$expected" ] || fail "legacy functions answer after the UdfAccess edit: $got"
-zbudf-ddl --check "$udf" > "$work/check.log" || { cat "$work/check.log"; fail "--check after the UdfAccess edit"; }
-grep -E '^All checks passed' "$work/check.log" > /dev/null || { cat "$work/check.log"; fail "--check"; }
+# No server runs here: everything passes but the restart, a step left to do.
+rc=0
+zbudf-ddl --check "$udf" > "$work/check.log" || rc=$?
+[ $rc -eq 3 ] && grep -E '^\[ ok \] UdfAccess: ' "$work/check.log" > /dev/null &&
+  grep -E '^\[TODO\] restart: no running server reads ' "$work/check.log" > /dev/null ||
+  { cat "$work/check.log"; fail "--check after the UdfAccess edit (exit status $rc)"; }
 
 udr_functions=$(count_functions "$work/udr.fdb" "RDB\$ENGINE_NAME = 'UDR'")
 udf_functions=$(count_functions "$work/udf.fdb" "RDB\$MODULE_NAME = 'zbUdf'")
