@@ -18,22 +18,36 @@ exported=$(nm -D --defined-only "$udr_module" | awk '{print $3}')
 cmp -s "$work/udr.sql" "$build_dir/zbUdr.sql" || fail "build's zbUdr.sql differs from the tool's output"
 cmp -s "$work/drop.sql" "$build_dir/zbUdr-drop.sql" || fail "build's zbUdr-drop.sql differs"
 [ "$(grep -c '^CREATE FUNCTION ' "$work/udr.sql")" -eq 43 ] || fail "expected 43 routines"
-[ "$(grep -c '^DROP FUNCTION ' "$work/drop.sql")" -eq 43 ] || fail "expected 43 drops"
-[ "$(grep -c '^ALTER FUNCTION ' "$work/alter.sql")" -eq 43 ] || fail "expected 43 alters"
 grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180))$' "$work/udr.sql" || fail "TRIM not quoted or not VARCHAR(180)"
-grep -q '^DROP FUNCTION "TRIM";$' "$work/drop.sql" || fail "TRIM not quoted in the drop script"
+# The drop script and the switch work on what the database declares
+# (tests/migrate runs them): the drop script on the routines of module
+# zbUdr, the switch on the module's 42 entry points, each a routine the
+# module registers.
+grep -q "TRIM(f.RDB\$ENTRYPOINT) STARTING WITH 'zbUdr!')$" "$work/drop.sql" || fail "the drop script does not take module zbUdr's routines"
+! grep -q '^DROP \|^ALTER ' "$work/drop.sql" "$work/alter.sql" || fail "a DROP or ALTER statement outside the blocks"
+sed -n "s/^          WHEN '\(ZB_[a-z_]*\)' THEN '.*/\1/p" "$work/alter.sql" > "$work/switched"
+[ "$(wc -l < "$work/switched")" -eq 42 ] || fail "expected 42 entry points in the switch"
+while read -r name; do
+  grep -q "\"$name\"" "$(dirname "$0")/../../src/udr/routines.cpp" || fail "the switch names $name, which no routine registers"
+done < "$work/switched"
 grep -q '^CREATE FUNCTION NOW$' "$work/udr.sql" || fail "NOW should have no parameter list"
 grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail "ROUND's external name"
 [ "$(grep -c "'zbUdr!ZB_round'" "$work/udr.sql")" -eq 2 ] || fail "ROUND and RND share ZB_round"
 ! grep -q CSTRING <(grep -v '^--' "$work/udr.sql") || fail "CSTRING left in the routine signatures"
 # Every routine's name in the script is one the module registers.
-sed -n "s/^  EXTERNAL NAME 'zbUdr!\(.*\)' ENGINE UDR;$/\1/p" "$work/udr.sql" | sort -u > "$work/names"
+# (TRIM's statement is a string of its block: its quotes doubled.)
+sed -n "s/^  EXTERNAL NAME '\{1,2\}zbUdr!\([A-Za-z_]*\)'\{1,2\} ENGINE UDR'\{0,1\};$/\1/p" "$work/udr.sql" \
+  | sort -u > "$work/names"
 [ "$(wc -l < "$work/names")" -eq 42 ] || fail "expected 42 distinct routine names"
 while read -r name; do
   grep -q "\"$name\"" "$(dirname "$0")/../../src/udr/routines.cpp" || fail "no routine registered as $name"
 done < "$work/names"
 "$tool" --udr --module-name "o'dd" "$module" > "$work/named.sql"
 grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" "$work/named.sql" || fail "module name not quoted as a literal"
+# In the switch the external name is a literal inside the statement's text.
+"$tool" --udr --alter --module-name "o'dd" "$module" > "$work/named-alter.sql"
+grep -qF "' EXTERNAL NAME ' || '''o''''dd!' || routine" "$work/named-alter.sql" \
+  || fail "module name not quoted twice in the switch"
 if "$tool" --alter "$module" 2> /dev/null; then fail "--alter without --udr accepted"; fi
 if "$tool" --udr --alter --drop "$module" 2> /dev/null; then fail "--alter with --drop accepted"; fi
 
