@@ -49,15 +49,19 @@ sys.path.insert(0, str(HERE.parent / "engine"))
 from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
 
 # A database's default character set, the connection's, the codec of the
-# bytes isql reads and prints, and the set the functions' text is declared
-# in (None: none named, so the database's default).
-Config = namedtuple("Config", "name database connection codec declare")
+# bytes isql reads and prints, the set the functions' text is declared in
+# (None: none named, so the database's default), and what S_UPPER makes of
+# 'ёжик' and 'ёж' and LEN counts in 'ёжик', before the switch and after.
+Config = namedtuple("Config", "name database connection codec declare upper upper_short length")
 CONFIGURATIONS = (
     # A UTF8 database declared from the WIN1251 script, as the manual says.
-    Config("utf8", "UTF8", "UTF8", "utf-8", "WIN1251"),
-    Config("win1251", "WIN1251", "UTF8", "utf-8", None),
+    Config("utf8", "UTF8", "UTF8", "utf-8", "WIN1251", "ЁЖИК", "ЁЖ", "4"),
+    # Declared from the plain script: the functions get UTF-8 bytes, and
+    # keep getting them.
+    Config("utf8_plain", "UTF8", "UTF8", "utf-8", None, "ёжШЪ", "ёж", "8"),
+    Config("win1251", "WIN1251", "UTF8", "utf-8", None, "ЁЖИК", "ЁЖ", "4"),
     # Windows-1251 bytes stored as they come.
-    Config("none", "NONE", "WIN1251", "cp1251", None),
+    Config("none", "NONE", "WIN1251", "cp1251", None, "ЁЖИК", "ЁЖ", "4"),
 )
 
 SWITCHED = "switched to the external routine zbUdr!"
@@ -341,9 +345,10 @@ SELECT 'null|' || COALESCE(CAST(MY_DAY(NULL) AS VARCHAR(20)), 'null') || ' ' || 
             return q + (f"INSERT INTO T (ID, S) VALUES ({trigger_id}, 'ёжик');\n"
                         f"SELECT 'trigger|' || LOG_S FROM T WHERE ID = {trigger_id};\n")
 
-        fixed = {"upper": "ЁЖИК", "len": "4", "len_db": "8" if self.config.database == "UTF8" else "4",
-                 "dstr": "15.03.2010", "day": "15", "bit_and": "8", "proc": "ЁЖ 3 2",
-                 "trigger": "ЁЖИК", **({"odd": "7"} if d3 else {})}
+        c = self.config
+        fixed = {"upper": c.upper, "len": c.length, "len_db": "8" if c.database == "UTF8" else "4",
+                 "dstr": "15.03.2010", "day": "15", "bit_and": "8", "proc": f"{c.upper_short} 3 2",
+                 "trigger": c.upper, **({"odd": "7"} if d3 else {})}
         before = self.answers("hand: answers before", db, queries(10))
         self.expect("hand: answers before", before, {**fixed, "null": "30"})
         if len(before.get("wide", "")) <= 18:
@@ -507,7 +512,8 @@ SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABA
         self.expect("script: answers before", before, {
             "v 1": "8 [ab] 15 040252.8",
             "v 2": "0 [] 30 000000.0" if self.dialect == 3 else "0 null 30 000000.0",
-            "p 1": "15.03.2010 1", "p null": "NO 0", "upper": "ЁЖИК 4"})
+            "p 1": "15.03.2010 1", "p null": "NO 0",
+            "upper": f"{self.config.upper} {self.config.length}"})
         catalogue = self.catalogue()
         self.isql("script: switch", db, self.scripts.switch,
                   lines=[self.switched(n, e, t) for n, e, t in catalogue])
@@ -532,7 +538,7 @@ SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABA
                   lines=self.set_up_lines(), create=True)
         self.expect("routines: answers", self.answers("routines: answers", db,
                     "SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABASE;\n"),
-                    {"upper": "ЁЖИК 4"})
+                    {"upper": f"{self.config.upper} {self.config.length}"})
         catalogue = self.catalogue()
         self.isql("routines: switch", db, self.scripts.switch, lines=[self.none_line("switch")])
         self.isql("routines: legacy drop script", db, self.scripts.legacy_drop,
