@@ -1,7 +1,8 @@
 # Removes every file the last `cmake --install` of this build directory
 # wrote, as listed in its install_manifest.txt, and the package's own
-# documentation directory once it is empty. The manifest holds the paths
-# without DESTDIR: an install into DESTDIR is removed with the same DESTDIR.
+# folders (zbudf and those below it) once they are empty. The manifest holds
+# the paths without DESTDIR: an install into DESTDIR is removed with the same
+# DESTDIR.
 #   [DESTDIR=...] cmake --build BUILD_DIR --target uninstall
 set(_manifest "${CMAKE_BINARY_DIR}/install_manifest.txt")
 if(NOT EXISTS "${_manifest}")
@@ -20,14 +21,20 @@ foreach(_path IN LISTS _listed)
   else()
     message(STATUS "Already gone: ${_file}")
   endif()
-  get_filename_component(_dir "${_file}" DIRECTORY)
-  list(APPEND _dirs "${_dir}")
+  # The folders of the path from its zbudf folder down; a shared one such as
+  # bin/ or the server's UDF folder stays even when empty.
+  get_filename_component(_dir "${_path}" DIRECTORY)
+  while(_dir MATCHES "/zbudf(/|$)")
+    list(APPEND _dirs "${_dir}")
+    get_filename_component(_dir "${_dir}" DIRECTORY)
+  endwhile()
 endforeach()
-# Only directories the package names as its own: a shared one such as bin/
-# or the server's UDF directory stays even when empty.
+# The deepest first, so that a folder is empty once those below it are gone.
+list(REMOVE_DUPLICATES _dirs)
+list(SORT _dirs ORDER DESCENDING)
 foreach(_dir IN LISTS _dirs)
-  get_filename_component(_name "${_dir}" NAME)
-  if(_name STREQUAL "zbUdf" AND IS_DIRECTORY "${_dir}")
+  set(_dir "$ENV{DESTDIR}${_dir}")
+  if(IS_DIRECTORY "${_dir}")
     file(GLOB _left "${_dir}/*")
     if(NOT _left)
       message(STATUS "Removing ${_dir}")

@@ -6,24 +6,93 @@
 // state, no allocation, no exceptions. The legacy entry points of zbudf.h
 // are thin adapters over these routines (arguments by address, a FREE_IT
 // block for text results); the external routines call the same routines.
+//
+// The sections run from the lowest layer up, each naming the file that
+// defines it: a routine uses only those of its own section and the ones
+// above it.
 #ifndef ZBUDF_INTERNAL_H
 #define ZBUDF_INTERNAL_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zb {
 
-// ---- Result buffers -------------------------------------------------------
+// ---- Result buffers: src/module/result_buffer.cpp ------------------------
 
 // Size of every FREE_IT result: at most 255 bytes of text and the NUL.
 inline constexpr std::size_t result_size = 256;
+inline constexpr std::int32_t longest_text = static_cast<std::int32_t>(result_size) - 1;
 
 // One block of result_size bytes from ib_util_malloc, owned by the server
 // once returned to it; nullptr when the allocator yields no block.
 char* alloc_result();
 
-// ---- Calendar core --------------------------------------------------------
+// ---- Digits and asterisks of the text writers ----------------------------
+// Inline: the date and number writers go through them for every field.
+
+// 10^k; requires 0 <= k <= 19 (every power of ten below 2^64).
+inline std::uint64_t power_of_ten(std::int32_t k)
+{
+    static constexpr std::uint64_t powers[20] = {
+        1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+        1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+        100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+        1000000000000000000ULL, 10000000000000000000ULL};
+    return powers[k];
+}
+
+// Number of decimal digits of v (1 for 0).
+inline std::size_t digit_count(std::uint64_t v)
+{
+    // v | 1 has as many digits as v (powers of ten are even) and at least
+    // one; bits * 1233 / 4096 (log10 of 2) is the count or one below it,
+    // at most 19.
+    const std::uint64_t w = v | 1;
+    const int bits = 64 - std::countl_zero(w);
+    const int guess = (bits * 1233) >> 12;
+    return static_cast<std::size_t>(guess + (w >= power_of_ten(guess) ? 1 : 0));
+}
+
+// Writes the two digits of v < 100 at p, from a table of "00" to "99";
+// returns p + 2.
+inline char* put_pair(char* p, unsigned v)
+{
+    static constexpr char pairs[201] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    p[0] = pairs[2 * v];
+    p[1] = pairs[2 * v + 1];
+    return p + 2;
+}
+
+// Writes exactly `count` digits of v < 10^count, zeros first, ending just
+// before `end`.
+inline void put_digits(std::uint64_t v, char* end, std::size_t count)
+{
+    char* p = end;
+    for (; count >= 2; count -= 2) {
+        p -= 2;
+        put_pair(p, static_cast<unsigned>(v % 100));
+        v /= 100;
+    }
+    if (count != 0)
+        p[-1] = static_cast<char>('0' + v);
+}
+
+// Writes the ten asterisks and the NUL that answer a text that cannot fit
+// its result; returns 10.
+inline std::size_t write_overflow(char* out)
+{
+    static constexpr char asterisks[] = "**********";
+    std::memcpy(out, asterisks, sizeof asterisks);
+    return sizeof asterisks - 1;
+}
+
+// ---- Calendar core: src/calendar/calendar_core.cpp -----------------------
 // A serial date is a double: the whole part counts days from 1899-12-30
 // (0.0), the fraction is the time of day. A day number is the serial date
 // truncated toward zero plus 693594: day 1 is 0001-01-01.
@@ -47,8 +116,10 @@ double encode_date(field year, field month, field day);
 double encode_time(field hour, field minute, field second);
 // 1 = Sunday .. 7 = Saturday for day numbers above 0.
 std::int32_t day_of_week(double serial);
+// Monday = 1 .. Sunday = 7; 0 for day numbers of 0 or less.
+std::int32_t weekday_from_monday(double serial);
 
-// ---- Date functions of SQL ------------------------------------------------
+// ---- Date functions of SQL: src/calendar/dates.cpp -----------------------
 // INTEGER fields enter the calendar as their low 16 bits.
 
 double encode_date_of(std::int32_t year, std::int32_t month, std::int32_t day);
@@ -59,8 +130,6 @@ double now_local();
 std::int32_t day_of(double serial);
 std::int32_t month_of(double serial);
 std::int32_t year_of(double serial);
-// Monday = 1 .. Sunday = 7; 0 before 0001-01-01.
-std::int32_t weekday_from_monday(double serial);
 // day.month.year into out (result_size bytes): at most 11 bytes and the NUL.
 // Returns the text's length.
 std::size_t write_date(double serial, char* out);
@@ -73,19 +142,34 @@ double parse_date(char* text);
 // UTC seconds since 1970-01-01 modulo 2^32, read as signed.
 std::int32_t tick_count();
 
-// ---- Period boundaries ----------------------------------------------------
-// Codes: 1 value, 2 pentad, 3 month, 4 quarter, 5 year, 6 five years,
-// 7 twenty-five years, 8 everything, 9 week.
+// ---- Period boundaries: src/calendar/periods.cpp -------------------------
 
-double first_day(double serial, std::int32_t code);
-double last_day(double serial, std::int32_t code);
-// The period code of a letter text: its first byte D 1, M 3, Q 4, Y 5, W 9
-// (capitals only); every other byte, the NUL of an empty text included, 8.
-std::int32_t period_code_of_letter(const char* letter);
+// The periods under the codes SQL passes for them. A Period holds any 32-bit
+// code; one outside these selects the date part of the serial.
+enum class Period : std::int32_t {
+    value = 1,              // the serial itself
+    pentad = 2,             // days 1-5, 6-10, ..., 21-25, 26 to the month's end
+    month = 3,
+    quarter = 4,
+    year = 5,
+    five_years = 6,         // from a year divisible by 5
+    twenty_five_years = 7,  // from a year divisible by 25
+    everything = 8,         // -5.0 to 99999999.0 for every serial
+    week = 9,               // Monday to Sunday
+};
+
+// Bounds outside 0001-01-01 .. 9999-12-31 are 0.0.
+double first_day(double serial, Period period);
+double last_day(double serial, Period period);
+// The period of a letter text by its first byte: D value, M month, Q quarter,
+// Y year, W week (capitals only); every other byte, the NUL of an empty text
+// included, everything.
+Period period_code_of_letter(const char* letter);
+// The bounds of a whole day count under a code as SQL passes it.
 std::int32_t range_begin(std::int32_t day, std::int32_t code);
 std::int32_t range_end(std::int32_t day, std::int32_t code);
 
-// ---- Numbers --------------------------------------------------------------
+// ---- Rounding and arithmetic: src/numbers/rounding.cpp -------------------
 
 // x rounded to n decimals through its decimal text; an exact half goes away
 // from zero, negative n rounds to a whole number. Gives x itself for
@@ -101,16 +185,21 @@ std::int32_t remainder_of(std::int32_t dividend, std::int32_t divisor);
 // a / b, or the fallback when -1e-50 < b < 1e-50.
 double safe_divide(double numerator, double denominator, double fallback);
 
-// The text writers take out of result_size bytes, write a NUL-terminated
-// text of at most 255 bytes and return its length. A text that cannot fit
-// is answered with ten asterisks.
+// ---- Number text: src/numbers/numtext.cpp --------------------------------
+// The text writers here and in mask.cpp take out of result_size bytes, write
+// a NUL-terminated text of at most 255 bytes and return its length. A text
+// that cannot fit is answered with ten asterisks.
+
 std::size_t write_num_to_str(double x, char* out);
 std::size_t write_format(double x, std::int32_t width, std::int32_t decimals, char* out);
-std::size_t write_formatfloat(const char* mask, double x, char* out);
 // The longest leading number of a text; 0.0 when there is none.
 double number_of_text(const char* text);
 
-// ---- Text -----------------------------------------------------------------
+// ---- Mask formatting: src/numbers/mask.cpp -------------------------------
+
+std::size_t write_formatfloat(const char* mask, double x, char* out);
+
+// ---- Text: src/text/text.cpp ---------------------------------------------
 // Byte strings, NUL-terminated; a blank is the byte 0x20 only. The routines
 // returning char* work in place and return an address inside their argument.
 
@@ -123,7 +212,7 @@ std::int32_t position_of(const char* text, const char* pattern);
 char* upper_1251(char* text);
 std::int32_t external_ref(const char* text);
 
-// ---- Comparisons and choices ----------------------------------------------
+// ---- Comparisons and choices: src/logic/compare.cpp ----------------------
 
 // 1 when a and b stand in the relation of the operator code, else 0.
 std::int32_t compare_int(std::int32_t a, std::int32_t b, std::int32_t code);
@@ -132,7 +221,7 @@ std::int32_t compare_text(const char* a, const char* b, std::int32_t code);
 // An inline-if takes its first value when the condition is not 0.
 inline bool chooses_first(std::int32_t condition) { return condition != 0; }
 
-// ---- Bits -----------------------------------------------------------------
+// ---- Bits: src/logic/bits.cpp --------------------------------------------
 
 std::int32_t bit_and(std::int32_t a, std::int32_t b);
 std::int32_t bit_or(std::int32_t a, std::int32_t b);
@@ -141,14 +230,14 @@ std::int32_t bit_not(std::int32_t a);
 // 1 when bit (n mod 32) of a is set.
 std::int32_t check_bit(std::int32_t a, std::int32_t n);
 
-// ---- Catalogue ------------------------------------------------------------
+// ---- Catalogue: src/module/catalogue.cpp ---------------------------------
 
 inline constexpr std::uint32_t catalogue_entries = 43;
 // The declaration text of an entry, or "Invalid function number".
 const char* catalogue_text(std::uint32_t index);
 std::int32_t catalogue_param(std::int32_t number);
 
-// ---- Legacy arguments -----------------------------------------------------
+// ---- Legacy arguments ----------------------------------------------------
 // A legacy declaration that marks an argument NULL passes a null pointer for
 // SQL NULL; the entry points read it as the value the server passes for NULL
 // otherwise.

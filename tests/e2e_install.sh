@@ -64,10 +64,11 @@ DESTDIR=$stage cmake --install "$work/build" > /dev/null
 prefix=$stage/usr/local
 udr_dir=$(sed -n 's/^ZBUDF_UDR_DIR:PATH=//p' "$work/build/CMakeCache.txt")
 [ -n "$udr_dir" ] || fail "no ZBUDF_UDR_DIR in the build's cache"
-doc=$prefix/share/doc/zbUdf
+sql_dir=$prefix/share/zbudf
 for f in "$stage$udf_dir/zbUdf.so" "$stage$udr_dir/libzbUdr.so" "$prefix/bin/zbudf-ddl" \
-  "$prefix/include/zbudf.h" "$doc/README.md" "$doc/zbUdf.sql" "$doc/zbUdf-drop.sql" \
-  "$doc/zbUdf-win1251.sql" "$doc/zbUdr.sql" "$doc/zbUdr-drop.sql"; do
+  "$prefix/include/zbudf.h" "$prefix/share/doc/zbudf/README.md" "$prefix/share/doc/zbudf/docs/install.md" \
+  "$prefix/share/man/man1/zbudf-ddl.1.gz" "$sql_dir/zbUdf.sql" "$sql_dir/zbUdf-drop.sql" \
+  "$sql_dir/zbUdf-win1251.sql" "$sql_dir/zbUdr.sql" "$sql_dir/zbUdr-drop.sql"; do
   [ -f "$f" ] || fail "not installed: ${f#"$stage"}"
 done
 ddl=$prefix/bin/zbudf-ddl
@@ -91,7 +92,7 @@ ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server"
 live=$server/root/firebird.conf  # the file this server read, as /etc/firebird/3.0/firebird.conf
 url=127.0.0.1/$(cat "$server/port"):$db
 echo "CREATE DATABASE '$url';" | sql > /dev/null || fail "database not created over TCP"
-sql -i "$doc/zbUdf.sql" "$url" > "$work/declare.log" || true
+sql -i "$sql_dir/zbUdf.sql" "$url" > "$work/declare.log" || true
 [ ! -s "$work/declare.log" ] || { cat "$work/declare.log"; fail "zbUdf.sql gave output"; }
 refused() {
   out=$(sql "$url" <<< 'SELECT BIT_AND(12, 10) FROM RDB$DATABASE;') || true
@@ -156,14 +157,14 @@ sql -i "$work/verify.sql" "$url" > "$work/verify.out"
 # The external routines of the installed libzbUdr.so, in a second database.
 udr_url=127.0.0.1/$(cat "$server/port"):$work/db/udr.fdb
 echo "CREATE DATABASE '$udr_url';" | sql > /dev/null || fail "UDR database not created"
-sql -i "$doc/zbUdr.sql" "$udr_url" > "$work/udr.log" || true
+sql -i "$sql_dir/zbUdr.sql" "$udr_url" > "$work/udr.log" || true
 [ ! -s "$work/udr.log" ] || { cat "$work/udr.log"; fail "zbUdr.sql gave output"; }
 out=$(sql "$udr_url" <<< "SET LIST ON; SELECT BIT_AND(12, 10) AS B, DATE_TO_STR(40252.75) AS D FROM RDB\$DATABASE;")
 awk 'NF { $1 = $1; print }' <<< "$out" | grep -xF 'D 15.03.2010' > /dev/null || fail "UDR answer: $out"
-sql -i "$doc/zbUdr-drop.sql" "$udr_url" > /dev/null
+sql -i "$sql_dir/zbUdr-drop.sql" "$udr_url" > /dev/null
 
 step "drop, stop, uninstall"
-sql -i "$doc/zbUdf-drop.sql" "$url" > /dev/null
+sql -i "$sql_dir/zbUdf-drop.sql" "$url" > /dev/null
 count=$(sql "$url" <<< "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$MODULE_NAME = 'zbUdf';")
 [ "$(awk '$1 == "N" { print $2 }' <<< "$count")" = 0 ] || fail "functions left after zbUdf-drop.sql: $count"
 pid=$(cat "$server/pid")
@@ -176,5 +177,6 @@ grep '^-- Removing ' "$work/uninstall.log" | grep -vF -- "-- Removing $stage/" &
   fail "uninstall removed files outside the staging root"
 left=$(find "$stage" ! -type d)
 [ -z "$left" ] || fail "left behind after uninstall: $left"
-[ ! -e "$prefix/share/doc/zbUdf" ] || fail "documentation directory left behind"
+[ ! -e "$prefix/share/zbudf" ] && [ ! -e "$prefix/share/doc/zbudf" ] ||
+  fail "the scripts' or the documentation's folder left behind"
 echo "e2e install: ok"

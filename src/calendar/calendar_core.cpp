@@ -84,12 +84,7 @@ bool is_leap_year(field year)
     return (year % 4 == 0) & ((year % 100 != 0) | (year % 400 == 0));
 }
 
-field days_in_month(field year, field month)
-{
-    constexpr std::int32_t DaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const std::int32_t extra = (month == 2 && is_leap_year(year)) ? 1 : 0;
-    return static_cast<field>(DaysInMonth[month - 1] + extra);
-}
+field days_in_month(field year, field month) { return month_row(year)[month - 1]; }
 
 void decode_date(double serial, field& year, field& month, field& day)
 {
@@ -120,12 +115,10 @@ void decode_date(double serial, field& year, field& month, field& day)
         i = 3;
         d = static_cast<field>(d + days_per_year);
     }
-    y += i;  // d is now in [0, 365]
+    y += i;  // d in [0, 365]
 
-    // The month and day of the d-th day of the year come from a table of
-    // the year's kind (the month walk over month_lengths, done once at
-    // compile time). A wrapped year can be common where the day count needs
-    // a 366th day: that day is no date, month 0 in the common row.
+    // A wrapped year can be common where the day count needs a 366th day:
+    // that day is no date, month 0 in the common row.
     const field wrapped_year = static_cast<field>(y);
     const MonthDay md = days_of_year.of[is_leap_year(wrapped_year) ? 0 : 1][d];
     if (md.month == 0)
@@ -137,11 +130,9 @@ void decode_date(double serial, field& year, field& month, field& day)
 
 void decode_time(double serial, field& hour, field& minute, field& second, field& msec)
 {
-    // The magnitude of the fraction modf splits off, without the library
-    // call: below 2^52 the truncation to 64 bits is exact and so is the
-    // subtraction; from 2^52 on every double is whole, and infinities and
-    // NaN have no time of day either. Before 1899-12-30 the fraction still
-    // counts forward from midnight: -1.25 is 06:00 of 1899-12-29.
+    // The fraction's magnitude as modf gives it, exact below 2^52; from 2^52
+    // on every double is whole. Before 1899-12-30 the fraction still counts
+    // forward from midnight: -1.25 is 06:00 of 1899-12-29.
     const double magnitude = std::fabs(serial);
     double fraction = 0.0;
     if (magnitude < 4503599627370496.0)  // 2^52; false for NaN
@@ -178,5 +169,13 @@ double encode_time(field hour, field minute, field second)
 }
 
 std::int32_t day_of_week(double serial) { return day_number_of(serial) % 7 + 1; }
+
+std::int32_t weekday_from_monday(double serial)
+{
+    if (day_number_of(serial) <= 0)
+        return 0;
+    const std::int32_t d = day_of_week(serial) - 1;
+    return d == 0 ? 7 : d;
+}
 
 }  // namespace zb

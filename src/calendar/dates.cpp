@@ -25,6 +25,18 @@ Date date_of(double serial)
     return d;
 }
 
+// The local calendar time of a clock reading, by the C library's reentrant
+// conversion; false where there is none. Windows' C library names it
+// localtime_s, with the arguments the other way round.
+bool local_time_of(std::time_t clock, std::tm& local)
+{
+#if defined(_WIN32)
+    return localtime_s(&local, &clock) == 0;
+#else
+    return localtime_r(&clock, &local) != nullptr;
+#endif
+}
+
 // The integer at the start of a text as atoi reads it (leading white space,
 // a sign, digits up to the first non-digit), saturated to 32 bits instead of
 // undefined beyond them, then cut to a 16-bit field.
@@ -50,31 +62,10 @@ field field_of_text(const char* s)
 
 // ---- Field text -----------------------------------------------------------
 // The date texts are "%.2d.%.2d.%.4d" and "%.2d.%.2d.%.4d %.2d:%.2d:%.2d" of
-// the fields. A field is a 16-bit unsigned value, so each conversion prints
-// no sign, only the field's decimal digits (one to five) with zeros in front
-// up to the precision. The writers below print exactly that for every value
-// from 0 to 65535: the digits come in pairs from a table of "00" to "99",
-// and the zeros in front are the leading zeros of those pairs.
+// the fields, which print a 16-bit field as its one to five digits with
+// zeros in front up to the precision, and no sign.
 
-struct TwoDigitTable {
-    char pairs[200];
-    constexpr TwoDigitTable() : pairs()
-    {
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr TwoDigitTable two_digits{};
-
-// Two digits of v < 100.
-char* put_pair(char* p, unsigned v)
-{
-    p[0] = two_digits.pairs[2 * v];
-    p[1] = two_digits.pairs[2 * v + 1];
-    return p + 2;
-}
+using zb::put_pair;
 
 // Four digits of v < 10000, zeros in front.
 char* put_four(char* p, unsigned v) { return put_pair(put_pair(p, v / 100), v % 100); }
@@ -139,7 +130,7 @@ double now_local()
 {
     const std::time_t clock = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&clock, &local) == nullptr)
+    if (!local_time_of(clock, local))
         return 0.0;
     // tm_year counts from 1900, tm_mon from 0; the year is summed wide so
     // that no clock reading can overflow it.
@@ -148,15 +139,6 @@ double now_local()
     return zb::encode_date(year, month, static_cast<field>(local.tm_mday)) +
            zb::encode_time(static_cast<field>(local.tm_hour), static_cast<field>(local.tm_min),
                            static_cast<field>(local.tm_sec));
-}
-
-// Monday = 1 .. Sunday = 7; 0 before 0001-01-01, where there is no weekday.
-std::int32_t weekday_from_monday(double serial)
-{
-    if (zb::day_number_of(serial) <= 0)
-        return 0;
-    const std::int32_t d = zb::day_of_week(serial) - 1;
-    return d == 0 ? 7 : d;
 }
 
 // Writes at most 11 bytes and the NUL (31.12.65535).

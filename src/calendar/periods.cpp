@@ -1,13 +1,11 @@
-// First and last day of the period that contains a serial date. Codes:
-// 1 the value itself, 2 pentad of the month (days 1-5, ..., 21-25, 26-end),
-// 3 month, 4 quarter, 5 year, 6 five years from a multiple of 5, 7 twenty-five
-// years from a multiple of 25, 8 everything (fixed sentinels), 9 week from
-// Monday to Sunday; any other code gives the date part of the serial.
-// Bounds that fall outside 0001-01-01 .. 9999-12-31 come out as 0.0.
+// First and last day of the period that contains a serial date (the periods
+// and their SQL codes: Period in zbudf_internal.h). Bounds that fall outside
+// 0001-01-01 .. 9999-12-31 come out as 0.0.
 //
-// The fields are 16-bit throughout, as decode_date gives them; before
-// 0001-01-01 they are all 0 and every bound but those of codes 1 and 8 and
-// the five- and twenty-five-year ends (0004-12-31, 0024-12-31) is 0.0.
+// The fields are 16-bit throughout, as decode_date gives them. Before
+// 0001-01-01 they are all 0, and so is every bound but the value's,
+// everything's and the ends of five and twenty-five years (0004-12-31,
+// 0024-12-31).
 #include "zbudf.h"
 #include "zbudf_internal.h"
 
@@ -16,6 +14,7 @@
 namespace {
 
 using zb::field;
+using zb::Period;
 
 constexpr double everything_begins = -5.0;
 constexpr double everything_ends = 99999999.0;
@@ -24,55 +23,47 @@ constexpr double everything_ends = 99999999.0;
 // 0.0 whatever length it would get.
 field month_length(field year, field month) { return month == 0 ? 0 : zb::days_in_month(year, month); }
 
-// Monday = 1 .. Sunday = 7 for dates; other values before 0001-01-01, where
-// the fields are 0 and the bound is 0.0 anyway.
-std::int32_t days_from_monday(double serial)
-{
-    const std::int32_t w = zb::day_of_week(serial) - 1;
-    return w == 0 ? 7 : w;
-}
-
 }  // namespace
 
 namespace zb {
 
-double first_day(double serial, std::int32_t code)
+double first_day(double serial, Period period)
 {
-    if (code == 1)
+    if (period == Period::value)
         return serial;
-    if (code == 8)
+    if (period == Period::everything)
         return everything_begins;
     field year = 0;
     field month = 0;
     field day = 0;
     zb::decode_date(serial, year, month, day);
-    switch (code) {
-    case 2:
+    switch (period) {
+    case Period::pentad:
         day = static_cast<field>(day == 31 ? 26 : (day - 1) / 5 * 5 + 1);
         break;
-    case 3:
+    case Period::month:
         day = 1;
         break;
-    case 4:
+    case Period::quarter:
         day = 1;
         month = static_cast<field>(month - (month - 1) % 3);
         break;
-    case 5:
+    case Period::year:
         day = 1;
         month = 1;
         break;
-    case 6:
+    case Period::five_years:
         year = static_cast<field>(year / 5 * 5);
         day = 1;
         month = 1;
         break;
-    case 7:
+    case Period::twenty_five_years:
         year = static_cast<field>(year / 25 * 25);
         day = 1;
         month = 1;
         break;
-    case 9:
-        day = static_cast<field>(day - days_from_monday(serial) + 1);
+    case Period::week:
+        day = static_cast<field>(day - zb::weekday_from_monday(serial) + 1);
         if (static_cast<std::int16_t>(day) <= 0) {
             // Count back from the end of the previous month.
             month = static_cast<field>(month - 1);
@@ -89,45 +80,45 @@ double first_day(double serial, std::int32_t code)
     return zb::encode_date(year, month, day);
 }
 
-double last_day(double serial, std::int32_t code)
+double last_day(double serial, Period period)
 {
-    if (code == 1)
+    if (period == Period::value)
         return serial;
-    if (code == 8)
+    if (period == Period::everything)
         return everything_ends;
     field year = 0;
     field month = 0;
     field day = 0;
     zb::decode_date(serial, year, month, day);
-    switch (code) {
-    case 2:
+    switch (period) {
+    case Period::pentad:
         day = static_cast<field>((day - 1) / 5 * 5 + 5);
         if (day >= 30)
             day = month_length(year, month);
         break;
-    case 3:
+    case Period::month:
         day = month_length(year, month);
         break;
-    case 4:
+    case Period::quarter:
         month = static_cast<field>(month + 2 - (month - 1) % 3);
         day = month_length(year, month);
         break;
-    case 5:
+    case Period::year:
         day = 31;
         month = 12;
         break;
-    case 6:
+    case Period::five_years:
         year = static_cast<field>(year / 5 * 5 + 4);
         day = 31;
         month = 12;
         break;
-    case 7:
+    case Period::twenty_five_years:
         year = static_cast<field>(year / 25 * 25 + 24);
         day = 31;
         month = 12;
         break;
-    case 9:
-        day = static_cast<field>(day - days_from_monday(serial) + 7);
+    case Period::week:
+        day = static_cast<field>(day - zb::weekday_from_monday(serial) + 7);
         if (day > month_length(year, month)) {
             day = static_cast<field>(day - month_length(year, month));
             month = static_cast<field>(month + 1);
@@ -145,35 +136,35 @@ double last_day(double serial, std::int32_t code)
 
 // Only the first byte counts, case-sensitively; every byte without a period
 // of its own, the NUL of an empty text included, selects everything.
-std::int32_t period_code_of_letter(const char* letter)
+Period period_code_of_letter(const char* letter)
 {
     switch (*letter) {
     case 'D':
-        return 1;
+        return Period::value;
     case 'M':
-        return 3;
+        return Period::month;
     case 'Q':
-        return 4;
+        return Period::quarter;
     case 'Y':
-        return 5;
+        return Period::year;
     case 'W':
-        return 9;
+        return Period::week;
     case '-':
     default:
-        return 8;
+        return Period::everything;
     }
 }
 
 // The bounds of whole day counts are whole day counts within 32 bits (the
-// day itself for code 1); the conversion back is checked all the same.
+// day itself for the value); the conversion back is checked all the same.
 std::int32_t range_begin(std::int32_t day, std::int32_t code)
 {
-    return whole_days_of(first_day(day, code));
+    return whole_days_of(first_day(day, static_cast<Period>(code)));
 }
 
 std::int32_t range_end(std::int32_t day, std::int32_t code)
 {
-    return whole_days_of(last_day(day, code));
+    return whole_days_of(last_day(day, static_cast<Period>(code)));
 }
 
 }  // namespace zb
@@ -182,20 +173,26 @@ extern "C" {
 
 using zb::value_or_zero;
 
-double ZB_begindate(double serial, int32_t code) { return zb::first_day(serial, code); }
+double ZB_begindate(double serial, int32_t code)
+{
+    return zb::first_day(serial, static_cast<Period>(code));
+}
 
-double ZB_enddate(double serial, int32_t code) { return zb::last_day(serial, code); }
+double ZB_enddate(double serial, int32_t code)
+{
+    return zb::last_day(serial, static_cast<Period>(code));
+}
 
 double ZB_begin_of_period(const double* serial, const char* letter)
 {
-    const std::int32_t code = zb::period_code_of_letter(zb::text_or_empty(letter));
-    return zb::first_day(value_or_zero(serial), code);
+    const Period period = zb::period_code_of_letter(zb::text_or_empty(letter));
+    return zb::first_day(value_or_zero(serial), period);
 }
 
 double ZB_end_of_period(const double* serial, const char* letter)
 {
-    const std::int32_t code = zb::period_code_of_letter(zb::text_or_empty(letter));
-    return zb::last_day(value_or_zero(serial), code);
+    const Period period = zb::period_code_of_letter(zb::text_or_empty(letter));
+    return zb::last_day(value_or_zero(serial), period);
 }
 
 int32_t ZB_rangebegin(const int32_t* day, const int32_t* code)

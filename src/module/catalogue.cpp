@@ -1,9 +1,8 @@
 // The library's description of itself: one declaration text per SQL
 // function, read by index through getudf. A text is: SQL name, entry point,
 // argument types (comma separated), RETURNS, result type, and BY VALUE for
-// numbers or FREE_IT for text in a result buffer. The texts are data that
-// clients parse, so their exact bytes (doubled blanks, lower-case words)
-// are kept as they were first published.
+// numbers or FREE_IT for text in a result buffer. Clients parse the texts,
+// so every byte of them counts, doubled blanks and lower-case words too.
 #include "zbudf.h"
 #include "zbudf_internal.h"
 

@@ -10,7 +10,7 @@ namespace zb::fixed {
 
 // x as printf rounds it to `precision` decimals: the sign bit, the whole
 // part and the decimals as one integer below 10^precision.
-struct parts {
+struct Parts {
     bool negative;
     std::uint64_t whole;
     std::uint64_t fraction;
@@ -20,26 +20,24 @@ inline constexpr std::int32_t max_split_decimals = 19;
 
 // For 0 <= precision <= 19 and finite |x| < 2^64: fills `p` and returns
 // true. False for infinities, NaN and |x| >= 2^64.
-bool split(double x, std::int32_t precision, parts& p);
-
-// Writes v's decimal digits so that they end just before `end`; returns the
-// first. At most 20 digits.
-char* write_digits(std::uint64_t v, char* end);
-
-// Number of decimal digits of v (1 for 0).
-std::size_t digit_count(std::uint64_t v);
-
-// Writes exactly `count` digits of v < 10^count, zeros first, ending just
-// before `end`.
-void put_digits(std::uint64_t v, char* end, std::size_t count);
+bool split(double x, std::int32_t precision, Parts& p);
 
 // Writes into out the NUL-terminated text that
 // snprintf("%0*.*f", width, precision, x) writes, for 0 <= precision <= 255
-// and 0 <= width <= 255, and returns its length. Returns 0, with out left
-// undefined, where it does not answer: x not finite, |x| >= 2^64, |x| below
-// 2^-72 with more than 21 decimals, or a text longer than `room` bytes
-// (out holds room + 1). The caller then takes the C library's conversion.
+// and 0 <= width <= 255, and returns its length; a NaN of either sign is
+// written as write_not_a_number writes it. Returns 0, with out left
+// undefined, where it does not answer: x infinite, |x| >= 2^64, nonzero
+// |x| below 2^-72 with more than 21 decimals, or a text longer than `room`
+// bytes (out holds room + 1). The caller then takes the C library's
+// conversion.
 std::size_t write(double x, std::int32_t precision, std::int32_t width, char* out, std::size_t room);
+
+// "nan", blank-padded on the left to `width` as the conversion pads a text
+// that is no number, and its length; 0 when that is longer than `room`.
+// Every NaN gets this text, whatever its sign bit: C libraries write the
+// sign of a NaN differently ("-nan", "nan"), and the text must not depend
+// on the platform.
+std::size_t write_not_a_number(std::int32_t width, char* out, std::size_t room);
 
 }  // namespace zb::fixed
 

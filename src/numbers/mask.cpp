@@ -25,10 +25,7 @@
 
 namespace {
 
-constexpr char overflow_text[] = "**********";
-constexpr int longest_text = static_cast<int>(zb::result_size) - 1;
-
-struct mask_settings {
+struct MaskSettings {
     std::int32_t integer_zeros = 0;
     std::int32_t decimals = 0;
     std::int32_t mandatory = 0;
@@ -41,37 +38,49 @@ struct mask_settings {
     std::size_t zero_length = 0;  // [0, result_size]
 };
 
-// Counts past the longest text cannot change the answer (it no longer fits);
-// stopping there keeps a mask of any length from overflowing a counter.
+// Counts stop at twice the longest text, beyond which they cannot change the
+// answer, so that a mask of any length cannot overflow them.
 void count(std::int32_t& n)
 {
-    constexpr std::int32_t enough = 2 * longest_text;
+    constexpr std::int32_t enough = 2 * zb::longest_text;
     if (n < enough)
         ++n;
 }
 
-mask_settings read_mask(const char* mask)
+// The part of the mask the reader is in.
+enum class MaskPart {
+    integer,
+    fraction,
+    decimal_separator,
+    group_separator,
+    zero_text,
+    quoted_zero_text,  // of any length in bytes (a CSTRING(60) mask holds up
+                       // to 240 bytes in a UTF8 database)
+    done,
+};
+
+MaskSettings read_mask(const char* mask)
 {
-    mask_settings m;
-    int state = 0;
-    for (const char* p = mask; *p != '\0' && state != 6; ++p) {
+    MaskSettings m;
+    MaskPart part = MaskPart::integer;
+    for (const char* p = mask; *p != '\0' && part != MaskPart::done; ++p) {
         const char c = *p;
-        switch (state) {
-        case 0:  // integer part
+        switch (part) {
+        case MaskPart::integer:
             if (c == '.') {
-                state = 1;
+                part = MaskPart::fraction;
             } else if (c == ',') {
                 m.grouping = true;
-                state = 1;
+                part = MaskPart::fraction;
             } else if (c == '0') {
                 count(m.integer_zeros);
             } else if (c == '~') {
-                state = 2;
+                part = MaskPart::decimal_separator;
             }
             break;
-        case 1:  // fraction part
+        case MaskPart::fraction:
             if (c == '~') {
-                state = 2;
+                part = MaskPart::decimal_separator;
             } else if (c == ',') {
                 m.grouping = true;
             } else if (c == '0') {
@@ -81,52 +90,51 @@ mask_settings read_mask(const char* mask)
                 count(m.decimals);
             }
             break;
-        case 2:  // decimal separator
+        case MaskPart::decimal_separator:
             if (c != '_')
                 m.decimal_separator = c;
-            state = 3;
+            part = MaskPart::group_separator;
             break;
-        case 3:  // group separator
+        case MaskPart::group_separator:
             if (c != '_')
                 m.group_separator = c;
-            state = 4;
+            part = MaskPart::zero_text;
             break;
-        case 4:  // zero text
+        case MaskPart::zero_text:
             if (c == '\'') {
                 m.zero_text = p + 1;
-                state = 5;
+                part = MaskPart::quoted_zero_text;
             } else {
                 if (c != '_') {
                     m.zero_text = p;
                     m.zero_length = 1;
                 }
-                state = 6;
+                part = MaskPart::done;
             }
             break;
-        case 5:  // quoted zero text, of any length in bytes (a CSTRING(60)
-                 // mask holds up to 240 bytes in a UTF8 database)
+        case MaskPart::quoted_zero_text:
             if (c == '\'') {
-                state = 6;
+                part = MaskPart::done;
             } else if (m.zero_length < zb::result_size) {
                 ++m.zero_length;
             }
+            break;
+        case MaskPart::done:
             break;
         }
     }
     return m;
 }
 
-void write_overflow(char* out) { std::memcpy(out, overflow_text, sizeof overflow_text); }
-
 // Writes the formatted value into `out` (result_size bytes).
-void format_by_mask(const mask_settings& m, double value, char* out)
+void format_by_mask(const MaskSettings& m, double value, char* out)
 {
     const double r = zb::round_by_text(value, m.decimals);
     if (std::fabs(r) < 1e-7 && m.zero_length > 0) {
         // Kept whole up to the 255 bytes a result holds: a cut one could end
         // inside a multi-byte letter.
-        if (m.zero_length > static_cast<std::size_t>(longest_text)) {
-            write_overflow(out);
+        if (m.zero_length > static_cast<std::size_t>(zb::longest_text)) {
+            zb::write_overflow(out);
             return;
         }
         std::memcpy(out, m.zero_text, m.zero_length);
@@ -136,8 +144,8 @@ void format_by_mask(const mask_settings& m, double value, char* out)
 
     const std::int32_t integer_zeros = m.integer_zeros == 0 ? 1 : m.integer_zeros;
     const std::int32_t width = m.decimals + integer_zeros + (m.decimals != 0 ? 1 : 0);  // [1, 1021]
-    if (width > longest_text) {
-        write_overflow(out);
+    if (width > zb::longest_text) {
+        zb::write_overflow(out);
         return;
     }
 
@@ -146,11 +154,11 @@ void format_by_mask(const mask_settings& m, double value, char* out)
     // is a sign, 309 digits, the point and 253 decimals.
     char text[640];
     int length = static_cast<int>(zb::fixed::write(r, m.decimals, width, text, sizeof text - 1));
-    if (length == 0)  // not finite, or beyond the exact integer path
+    if (length == 0)  // infinite, or beyond the exact integer path
         length = std::snprintf(text, sizeof text, "%0*.*f", static_cast<int>(width),
                                static_cast<int>(m.decimals), r);
     if (length < 0 || length >= static_cast<int>(sizeof text)) {
-        write_overflow(out);
+        zb::write_overflow(out);
         return;
     }
 
@@ -177,15 +185,14 @@ void format_by_mask(const mask_settings& m, double value, char* out)
     if (point != nullptr && (grouping || (m.decimal_separator != '.' && shown > 0)))
         *point = m.decimal_separator;
 
-    // With grouping, a separator before every third position counted
-    // leftward from the decimal separator (or the end), never in front of
-    // the first digit: a leading minus sign is passed over, -123456 gives
-    // "-123 456". Written in one pass from the left.
+    // Grouping: a separator before every third digit counted leftward from
+    // the decimal separator (or the end), never before the first digit:
+    // -123456 gives "-123 456".
     const int start = point != nullptr ? static_cast<int>(point - text) : length;
     const int lowest = text[0] == '-' ? 2 : 1;
     const int separators = grouping && start > lowest ? (start - lowest) / 3 : 0;
-    if (length + separators > longest_text) {
-        write_overflow(out);
+    if (length + separators > zb::longest_text) {
+        zb::write_overflow(out);
         return;
     }
     if (separators == 0) {

@@ -17,24 +17,16 @@
 
 namespace {
 
-constexpr char overflow_text[] = "**********";
-constexpr int longest_text = static_cast<int>(zb::result_size) - 1;
+// The longest NUM_TO_STR text, that of its CSTRING(18) result.
+constexpr std::size_t num_to_str_limit = 18;
 
-std::size_t write_overflow(char* out)
+// NUM_TO_STR from the parts split gives for "%f": that text less its
+// trailing zero decimals and a bare point, cut to 18 characters when its
+// point stands before the 18th, else asterisks.
+std::size_t write_num_to_str_fast(const zb::fixed::Parts& p, char* out)
 {
-    std::memcpy(out, overflow_text, sizeof overflow_text);
-    return sizeof overflow_text - 1;
-}
-
-// NUM_TO_STR from the exact parts of "%f" (split gives the sign, the whole
-// part and the six decimals as printf rounds them): the same text as
-// trimming the "%f" text, built without it. Trailing zero decimals and then
-// a bare point are dropped; a text longer than 18 characters is cut to 18
-// when its point stood before the 18th, else replaced by asterisks.
-std::size_t write_num_to_str_fast(const zb::fixed::parts& p, char* out)
-{
-    constexpr std::size_t limit = 18;
-    const std::size_t whole_length = zb::fixed::digit_count(p.whole);
+    constexpr std::size_t limit = num_to_str_limit;
+    const std::size_t whole_length = zb::digit_count(p.whole);
     const std::size_t point = (p.negative ? 1 : 0) + whole_length;  // where "%f" has its point
 
     std::uint64_t fraction = p.fraction;
@@ -49,18 +41,18 @@ std::size_t write_num_to_str_fast(const zb::fixed::parts& p, char* out)
     }
     const std::size_t length = point + (decimals > 0 ? decimals + 1 : 0);
     if (length > limit && point >= limit)  // no point before the 18th character
-        return write_overflow(out);
+        return zb::write_overflow(out);
 
     // The whole text fits 27 of the 256 bytes: write it, then cut.
     char* o = out;
     if (p.negative)
         *o++ = '-';
     o += whole_length;
-    zb::fixed::put_digits(p.whole, o, whole_length);
+    zb::put_digits(p.whole, o, whole_length);
     if (decimals > 0) {
         *o++ = '.';
         o += decimals;
-        zb::fixed::put_digits(fraction, o, decimals);
+        zb::put_digits(fraction, o, decimals);
     }
     const std::size_t kept = length > limit ? limit : length;
     out[kept] = '\0';
@@ -74,12 +66,14 @@ namespace zb {
 // NUM_TO_STR into `out` (result_size bytes).
 std::size_t write_num_to_str(double x, char* out)
 {
-    constexpr int limit = 18;
-    zb::fixed::parts p{};
+    constexpr int limit = static_cast<int>(num_to_str_limit);
+    zb::fixed::Parts p{};
     if (zb::fixed::split(x, 6, p))
         return write_num_to_str_fast(p, out);
-    // Infinities, NaN and |x| >= 2^64 (asterisks for every finite one):
-    // the C library's conversion, trimmed below.
+    if (std::isnan(x))
+        return zb::fixed::write_not_a_number(0, out, longest_text);
+    // Infinities and |x| >= 2^64 (asterisks for every finite one): the C
+    // library's conversion, trimmed below.
     const int n = std::snprintf(out, zb::result_size, "%f", x);
     // At 256 characters the integer part alone is far over the limit.
     if (n < 0 || n > longest_text)
@@ -145,22 +139,21 @@ std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
     return static_cast<std::size_t>(n);
 }
 
-// The longest leading number, as atof reads it, except that a leading word
-// the C library reads as NaN or infinity ("nan", "Nancy", "inf",
-// "information") holds no number and gives 0.0: the engine would refuse a
-// non-finite result and end the whole statement. A real overflow ("1e999")
-// is told apart by the range flag and keeps its infinity, so that the
-// engine's overflow error still reports it. Hexadecimal texts are numbers
-// to strtod ("0x1A" is 26) and stay so. errno is the caller's: it is left as
-// it was found.
+// The longest leading number as strtod reads it ("0x1A" is 26). A word it
+// reads as NaN or infinity ("nan", "Nancy", "inf", "information") gives 0.0,
+// for the engine refuses a non-finite result; an overflow ("1e999") keeps
+// its infinity, which the engine reports. A text with no number, also after
+// a sign ("-", "-.", "-FA"), is +0.0: C libraries differ in the zero's sign
+// there. errno is left as it was.
 double number_of_text(const char* text)
 {
     const int saved = errno;
     errno = 0;
-    const double v = std::strtod(text, nullptr);
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
     const bool out_of_range = errno == ERANGE;
     errno = saved;
-    if (std::isnan(v) || (std::isinf(v) && !out_of_range))
+    if (end == text || std::isnan(v) || (std::isinf(v) && !out_of_range))
         return 0.0;
     return v;
 }

@@ -41,10 +41,8 @@ static_assert(sizeof powers_of_ten / sizeof powers_of_ten[0] == 309);
 double integer_by_text(double nudged)
 {
     char text[32];
-    // std::round settles an exact half away from zero on the exact value,
-    // where "%.0f" alone would take the even neighbour; "%.0f" then only
-    // writes a whole number of at most 16 digits, whose digits it gives
-    // exactly. (Given a whole number, std::round returns it.)
+    // std::round takes an exact half away from zero, where "%.0f" would take
+    // the even neighbour; "%.0f" then writes a whole number's digits exactly.
     std::snprintf(text, sizeof text, "%.0f", std::round(nudged));
 
     const char* c = text;
@@ -84,21 +82,15 @@ double round_by_text(double x, std::int32_t n)
     const double high_scale = powers_of_ten[high];
     const double scaled = x * low_scale * high_scale;
 
-    // |x| * 10^n >= 2^53 (or the product overflows): the double has no digit
-    // left at n decimals, and a read-back of its 16 or more digits would only
-    // add noise in the last bits. The value itself is the rounded value.
+    // |x| * 10^n >= 2^53, or the product overflows: no digit is left to round.
     if (!(std::fabs(scaled) < all_whole))
         return x;
 
-    // q = std::round(nudged) is the whole number, an exact half away from
-    // zero, whose text the text path writes and reads back. Up to 2^53 - 64
-    // every partial sum of the read-back, v * 10 + (digit + 48), is a whole
-    // number below 2^53 and so exact: the read-back gives |q|, the minus
-    // sign q's sign (the text of -0 is "-0"), and the result is q / scale
-    // itself. Closer to 2^53 the sums round; the text path keeps what they
-    // give.
+    // Up to 2^53 - 64 the text's read-back gives q itself, -0 included: each
+    // of its partial sums v * 10 + digit + 48 is whole and below 2^53.
+    // Closer to 2^53 the sums round, and the text path keeps what they give.
     constexpr double exact_read_back = all_whole - 64;
-    const double q = std::round(nudge_away(x, scaled));
+    const double q = std::round(nudge_away(x, scaled));  // a half away from zero
     if (std::fabs(q) <= exact_read_back)
         return q / high_scale / low_scale;
     return integer_by_text(q) / high_scale / low_scale;

@@ -46,12 +46,12 @@ char* trim_both(char* text) { return trim_right(trim_left(text)); }
 // Bytes start .. start + length - 1, counted from 1, of those the text has.
 // Positions before 1 count toward the length but yield nothing; a negative
 // length, a start past the byte after the end, or a range that ends before
-// byte 1 gives the empty text at the argument's own NUL. Positions are
-// int64 so that start + length cannot overflow for any two int32 values.
+// byte 1 gives the empty text at the argument's own NUL.
 char* substring(char* text, std::int32_t start, std::int32_t length)
 {
     const std::int64_t n = static_cast<std::int64_t>(std::strlen(text));
     const std::int64_t first = std::max<std::int64_t>(start, 1);
+    // In 64 bits start + length cannot wrap.
     const std::int64_t stop = std::min<std::int64_t>(std::int64_t{start} + length, n + 1);
     if (stop < first) return text + n;  // also a negative length or first > n + 1
     // Here 1 <= first <= stop <= n + 1.

@@ -1,6 +1,6 @@
 // The parts of the routines' frame that do not depend on the routine: the
-// error statuses, the declared length of a text result, and writing a text
-// result against that length.
+// declaration check, the messages' layout, the error statuses, the declared
+// length of a text result, and writing a text result against that length.
 #include "routine.h"
 
 #include <cstdint>
@@ -32,6 +32,181 @@ unsigned bytes_per_character(unsigned charset)
     }
 }
 
+// SQL types of Firebird 4 that Firebird 3's headers do not name.
+constexpr unsigned sql_int128 = 32752;
+constexpr unsigned sql_timestamp_tz_ex = 32748;
+constexpr unsigned sql_time_tz_ex = 32750;
+constexpr unsigned sql_timestamp_tz = 32754;
+constexpr unsigned sql_time_tz = 32756;
+constexpr unsigned sql_dec16 = 32760;
+constexpr unsigned sql_dec34 = 32762;
+
+enum class Kind { number, text, other };
+
+Kind kind_of(unsigned type)
+{
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+    case sql_int128:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+    case sql_dec16:
+    case sql_dec34:
+        return Kind::number;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return Kind::text;
+    default:
+        return Kind::other;
+    }
+}
+
+// One item of a message, as far as the check and its error need it.
+struct Item {
+    unsigned type = 0;
+    unsigned length = 0;  // bytes
+    unsigned charset = 0;
+    int scale = 0;
+};
+
+Item field_of(Status* status, ::Firebird::IMessageMetadata* m, unsigned index)
+{
+    Item f;
+    f.type = m->getType(status, index) & ~1u;
+    f.length = m->getLength(status, index);
+    f.charset = m->getCharSet(status, index);
+    f.scale = m->getScale(status, index);
+    return f;
+}
+
+unsigned count_of(Status* status, ::Firebird::IMessageMetadata* m)
+{
+    return m == nullptr ? 0 : m->getCount(status);
+}
+
+// A line of text that keeps what fits in its buffer.
+class Line {
+public:
+    void add(const char* s)
+    {
+        while (*s != '\0' && used_ + 1 < sizeof text_) text_[used_++] = *s++;
+        text_[used_] = '\0';
+    }
+    void add_number(long long n)
+    {
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "%lld", n);
+        add(digits);
+    }
+    const char* get() const { return text_; }
+
+private:
+    char text_[768] = "";
+    std::size_t used_ = 0;
+};
+
+// The SQL type of a field, text lengths in characters.
+void add_type(Line& line, const Item& f)
+{
+    if (f.scale < 0 && (f.type == SQL_SHORT || f.type == SQL_LONG || f.type == SQL_INT64 ||
+                        f.type == sql_int128)) {
+        line.add("NUMERIC of scale ");
+        line.add_number(-f.scale);
+        return;
+    }
+    switch (f.type) {
+    case SQL_SHORT: line.add("SMALLINT"); return;
+    case SQL_LONG: line.add("INTEGER"); return;
+    case SQL_INT64: line.add("BIGINT"); return;
+    case sql_int128: line.add("INT128"); return;
+    case SQL_FLOAT: line.add("FLOAT"); return;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: line.add("DOUBLE PRECISION"); return;
+    case sql_dec16: line.add("DECFLOAT(16)"); return;
+    case sql_dec34: line.add("DECFLOAT(34)"); return;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        line.add(f.type == SQL_TEXT ? "CHAR(" : "VARCHAR(");
+        line.add_number(f.length / bytes_per_character(f.charset));
+        line.add(")");
+        return;
+    case SQL_TYPE_DATE: line.add("DATE"); return;
+    case SQL_TYPE_TIME: line.add("TIME"); return;
+    case SQL_TIMESTAMP: line.add("TIMESTAMP"); return;
+    case sql_time_tz:
+    case sql_time_tz_ex: line.add("TIME WITH TIME ZONE"); return;
+    case sql_timestamp_tz:
+    case sql_timestamp_tz_ex: line.add("TIMESTAMP WITH TIME ZONE"); return;
+    case SQL_BOOLEAN: line.add("BOOLEAN"); return;
+    case SQL_BLOB: line.add("BLOB"); return;
+    case SQL_ARRAY: line.add("ARRAY"); return;
+    default:
+        line.add("type ");
+        line.add_number(f.type);
+        return;
+    }
+}
+
+// " (A, B) RETURNS C" of a declaration: `count` arguments, field(i) each,
+// and the result, when there is one.
+template <class Get>
+void add_signature(Line& line, unsigned count, Get field, const std::optional<Item>& result)
+{
+    if (count > 0) {
+        line.add(" (");
+        for (unsigned i = 0; i < count; ++i) {
+            if (i > 0) line.add(", ");
+            add_type(line, field(i));
+        }
+        line.add(")");
+    }
+    line.add(" RETURNS ");
+    if (result) add_type(line, *result);
+    else line.add("nothing");
+}
+
+Item own_field(FieldType t)
+{
+    Item f;
+    f.type = t.type;
+    f.length = t.length;
+    return f;
+}
+
+bool same_kinds(Status* status, ::Firebird::IMessageMetadata* declared,
+                std::span<const FieldType> own)
+{
+    if (count_of(status, declared) != own.size()) return false;
+    for (unsigned i = 0; i < own.size(); ++i) {
+        if (kind_of(field_of(status, declared, i).type) != kind_of(own[i].type)) return false;
+    }
+    return true;
+}
+
+// A metadata reference of the caller's, released at the end of the scope.
+class Held {
+public:
+    explicit Held(::Firebird::IMessageMetadata* m) : m_(m) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held()
+    {
+        if (m_ != nullptr) m_->release();
+    }
+    ::Firebird::IMessageMetadata* get() const { return m_; }
+
+private:
+    ::Firebird::IMessageMetadata* m_;
+};
+
+bool failed(Status* status)
+{
+    return (status->getState() & ::Firebird::IStatus::STATE_ERRORS) != 0;
+}
+
 }  // namespace
 
 void set_truncation_error(Status* status, unsigned declared, std::size_t actual)
@@ -57,6 +232,101 @@ void set_internal_error(Status* status, const char* routine, const char* what)
     status->setErrors(vector);
 }
 
+void set_non_finite_error(Status* status, const char* function, double value)
+{
+    // The vector the engine raises for a legacy function's result; it adds
+    // the function's name as context.
+    const intptr_t code = std::isnan(value) ? isc_udf_fp_nan : isc_udf_fp_overflow;
+    const intptr_t vector[] = {isc_arg_gds, isc_expression_eval_err,
+                               isc_arg_gds, code,
+                               isc_arg_string, reinterpret_cast<intptr_t>(function),
+                               isc_arg_end};
+    status->setErrors(vector);
+}
+
+std::string declared_name(Status* status, ::Firebird::IRoutineMetadata* metadata)
+{
+    const char* package = metadata->getPackage(status);
+    const char* name = metadata->getName(status);
+    std::string full;
+    if (package != nullptr && *package != '\0') full = std::string(package) + '.';
+    if (name != nullptr) full += name;
+    return full;
+}
+
+bool declaration_fits(Status* status, ::Firebird::IRoutineMetadata* metadata, const char* entry,
+                      std::span<const FieldType> arguments, FieldType result)
+{
+    const Held declared_in(metadata->getInputMetadata(status));
+    const Held declared_out(metadata->getOutputMetadata(status));
+    if (failed(status)) return false;
+    if (same_kinds(status, declared_in.get(), arguments) &&
+        same_kinds(status, declared_out.get(), std::span<const FieldType>(&result, 1)) &&
+        !failed(status))
+        return true;
+
+    Line line;
+    line.add("zbUdr!");
+    line.add(entry);
+    line.add(" is declared ");
+    line.add(declared_name(status, metadata).c_str());
+    std::optional<Item> declared_result;
+    if (count_of(status, declared_out.get()) > 0)
+        declared_result = field_of(status, declared_out.get(), 0);
+    add_signature(
+        line, count_of(status, declared_in.get()),
+        [&](unsigned i) { return field_of(status, declared_in.get(), i); }, declared_result);
+    line.add("; the routine takes ");
+    line.add(entry);
+    add_signature(
+        line, static_cast<unsigned>(arguments.size()),
+        [&](unsigned i) { return own_field(arguments[i]); }, own_field(result));
+    // setErrors copies the strings of the vector.
+    const intptr_t vector[] = {isc_arg_gds, isc_random,
+                               isc_arg_string, reinterpret_cast<intptr_t>(line.get()),
+                               isc_arg_end};
+    status->setErrors(vector);
+    return false;
+}
+
+void describe(Status* status, ::Firebird::IMetadataBuilder* builder,
+              std::span<const FieldType> fields)
+{
+    // As the headers' message macros describe an INTEGER, a DOUBLE
+    // PRECISION and a VARCHAR in a character set.
+    for (unsigned i = 0; i < fields.size(); ++i) {
+        builder->setType(status, i, fields[i].type);
+        builder->setLength(status, i, fields[i].length);
+        if (fields[i].type == SQL_LONG) builder->setScale(status, i, 0);
+        if (fields[i].type == SQL_VARYING) builder->setCharSet(status, i, bytes_charset);
+    }
+}
+
+bool message_offsets(Status* status, ::Firebird::IMaster* master, const char* entry,
+                     std::span<const FieldType> fields, unsigned* offsets,
+                     unsigned* null_offsets)
+{
+    if (fields.empty()) return true;
+    const auto count = static_cast<unsigned>(fields.size());
+    ::Firebird::IMetadataBuilder* builder = master->getMetadataBuilder(status, count);
+    if (builder == nullptr) {
+        set_internal_error(status, entry, "cannot lay out its messages");
+        return false;
+    }
+    describe(status, builder, fields);
+    const Held m(builder->getMetadata(status));
+    builder->release();
+    if (m.get() == nullptr || count_of(status, m.get()) != count) {
+        set_internal_error(status, entry, "cannot lay out its messages");
+        return false;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        offsets[i] = m.get()->getOffset(status, i);
+        null_offsets[i] = m.get()->getNullOffset(status, i);
+    }
+    return !failed(status);
+}
+
 std::optional<unsigned> declared_text_length(Status* status,
                                              ::Firebird::IRoutineMetadata* metadata)
 {
@@ -75,21 +345,22 @@ std::optional<unsigned> declared_text_length(Status* status,
     return length;
 }
 
-bool put_text(Status* status, ::Firebird::FbVarChar<longest_result>& out, Text text,
+bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
               unsigned declared)
 {
-    std::size_t n = text.length < longest_result ? text.length : longest_result;
+    std::size_t n = length < longest_result ? length : longest_result;
     if (n > declared) {
         for (std::size_t i = declared; i < n; ++i) {
-            if (text.bytes[i] != ' ') {
+            if (bytes[i] != ' ') {
                 set_truncation_error(status, declared, n);
                 return false;
             }
         }
         n = declared;
     }
-    std::memcpy(out.str, text.bytes, n);
-    out.length = static_cast<ISC_USHORT>(n);
+    const auto stored = static_cast<ISC_USHORT>(n);
+    std::memcpy(varchar, &stored, sizeof stored);
+    std::memcpy(varchar + sizeof stored, bytes, n);
     return true;
 }
 

@@ -1,8 +1,26 @@
-// The frame every external routine of libzbUdr.so shares: how a routine's
-// messages are read and written, how SQL NULL is treated, how a text result
-// meets its declared length, and the guard that keeps every fault inside the
-// routine. Each routine itself (routines.cpp) only names its messages and
-// calls one of the library's internal routines.
+// The frame every external routine of libzbUdr.so shares. A routine is a
+// plain function over plain values (routines.cpp); from the types of its
+// parameters and result the frame lays out the routine's own messages,
+// checks the declaration the engine holds against them, reads the
+// arguments, applies the NULL rule, holds a text result to its declared
+// length, refuses a double result that is not finite, and keeps every fault
+// inside the routine.
+//
+// Each parameter is one field of the input message, in order:
+//   std::int32_t             INTEGER
+//   double                   DOUBLE PRECISION
+//   TextArg<N>&              VARCHAR(N), read as bytes into a NUL-terminated
+//                            copy of the routine's own, which it may change
+//   Nullable<T>              any of them that the routine takes NULL for
+//                            (Nullable<TextArg<N>>& for a text)
+// and last, for a routine that writes a text result, Scratch&, which is no
+// field. A NULL argument for a parameter that is not Nullable makes the
+// result NULL without a call. The result: std::int32_t, double, Text<N>
+// (a VARCHAR(N) result), or Nullable of one of them, empty for NULL.
+//
+// The engine converts the caller's values into the routine's own message,
+// whose layout is fixed here, while the declared parameters' layout depends
+// on their types, character set and length; the routine reads only its own.
 #ifndef ZBUDR_ROUTINE_H
 #define ZBUDR_ROUTINE_H
 
@@ -10,17 +28,26 @@
 #include <firebird/UdrCppEngine.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
+#include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "zbudf_internal.h"
 
 namespace zbudr {
 
 using Status = ::Firebird::CheckStatusWrapper;
+
+template <class T>
+using Nullable = std::optional<T>;
 
 // Longest text result any routine writes: the library's text writers fill
 // zb::result_size bytes, the last one the NUL.
@@ -32,60 +59,80 @@ inline constexpr unsigned longest_result = zb::result_size - 1;
 // character set the declaration names.
 inline constexpr unsigned bytes_charset = 0;
 
-// A routine without arguments: an empty input message.
-struct NoInput {
-    using Type = unsigned char;
-    static void setup(Status*, ::Firebird::IMetadataBuilder*) {}
-};
-
 // A VARCHAR(N) argument as the library's routines read it: a NUL-terminated
-// copy in a buffer of its own, N + 1 bytes, which the in-place routines may
-// change. A VARCHAR may hold NUL bytes; the routines see the text up to the
-// first of them, as they would see a CSTRING.
-template <unsigned N>
-char* copy_text(const ::Firebird::FbVarChar<N>& v, char* out)
-{
-    const std::size_t n = v.length < N ? v.length : N;
-    std::memcpy(out, v.str, n);
-    out[n] = '\0';
-    return out;
-}
-
+// copy in a buffer of its own, N + 1 bytes. A VARCHAR may hold NUL bytes;
+// the routines see the text up to the first of them, as they would see a
+// CSTRING.
 template <unsigned N>
 class TextArg {
 public:
-    explicit TextArg(const ::Firebird::FbVarChar<N>& v) { copy_text(v, bytes_); }
+    void assign(const char* bytes, std::size_t length)
+    {
+        const std::size_t n = length < N ? length : N;
+        std::memcpy(bytes_, bytes, n);
+        bytes_[n] = '\0';
+    }
     char* get() { return bytes_; }
 
 private:
     char bytes_[N + 1];
 };
 
-// The copy of an argument that a text result is taken from goes into the
-// routine's scratch buffer of zb::result_size bytes, where the result lives.
-template <unsigned N>
-char* copy_to_scratch(const ::Firebird::FbVarChar<N>& v, char* scratch)
-{
-    static_assert(N < zb::result_size);
-    return copy_text(v, scratch);
-}
+// Where a routine writes a text result: the zb::result_size bytes the
+// library's text writers fill.
+struct Scratch {
+    char bytes[zb::result_size];
+};
 
-// A text result before it meets the routine's declared length: either the
-// library's own result buffer or an address inside a TextArg.
+// A text result before it meets the declared length: bytes in the
+// routine's Scratch or inside one of its TextArgs. N is the length the
+// catalogue declares, which the declaration may change; the text is at
+// most longest_result bytes.
+template <unsigned N>
 struct Text {
+    static_assert(N <= longest_result);
+    Text(const char* s) : bytes(s), length(std::strlen(s)) {}
+    Text(const char* s, std::size_t n) : bytes(s), length(n) {}
     const char* bytes;
     std::size_t length;
 };
-inline Text text_at(const char* s) { return Text{s, std::strlen(s)}; }
 
-// How a routine treats SQL NULL arguments.
-enum class Nulls {
-    any_gives_null,  // a NULL argument makes the result NULL, the routine is not called
-    routine_decides  // the routine reads the null flags itself
+// A field of a message: its SQL type and its length in bytes (text in
+// bytes_charset).
+struct FieldType {
+    unsigned type;
+    unsigned length;
 };
 
 void set_truncation_error(Status* status, unsigned declared, std::size_t actual);
 void set_internal_error(Status* status, const char* routine, const char* what);
+// The engine's error for a legacy function whose double result is an
+// infinity or NaN, for the function declared as `function`.
+void set_non_finite_error(Status* status, const char* function, double value);
+
+// The declared function's name as the engine shows it: PACKAGE.NAME inside a
+// package. Empty when the metadata does not tell it.
+std::string declared_name(Status* status, ::Firebird::IRoutineMetadata* metadata);
+
+// Whether the declaration the engine holds fits the routine's own fields:
+// the same number of arguments, each argument and the result of the same
+// kind, number or text. Within a kind the engine converts the caller's
+// value into the routine's message, as a CAST does. Otherwise sets an error
+// that names routine `entry`, the declaration and the one the routine
+// takes, and returns false.
+bool declaration_fits(Status* status, ::Firebird::IRoutineMetadata* metadata, const char* entry,
+                      std::span<const FieldType> arguments, FieldType result);
+
+// Lays out fields 0, 1, ... of a message builder as `fields`.
+void describe(Status* status, ::Firebird::IMetadataBuilder* builder,
+              std::span<const FieldType> fields);
+
+// Where each of `fields` and its NULL flag lie in a message laid out by the
+// engine, written into offsets and null_offsets. False after setting the
+// error when the engine does not tell.
+bool message_offsets(Status* status, ::Firebird::IMaster* master, const char* entry,
+                     std::span<const FieldType> fields, unsigned* offsets,
+                     unsigned* null_offsets);
 
 // The declared result's length in characters, as far as the metadata tells
 // it: its byte length divided by the bytes a character of its character set
@@ -94,90 +141,322 @@ void set_internal_error(Status* status, const char* routine, const char* what);
 std::optional<unsigned> declared_text_length(Status* status,
                                              ::Firebird::IRoutineMetadata* metadata);
 
-// Writes text into the VARCHAR result as the legacy path does in the engine:
-// a text longer than the declared length keeps its first `declared` bytes
-// when everything beyond them is blanks, and fails the call with the
-// string-truncation error otherwise. Returns false after setting the error.
-bool put_text(Status* status, ::Firebird::FbVarChar<longest_result>& out, Text text,
+// Writes text into the VARCHAR result at `varchar` as the legacy path does
+// in the engine: a text longer than the declared length keeps its first
+// `declared` bytes when everything beyond them is blanks, and fails the
+// call with the string-truncation error otherwise. Returns false after
+// setting the error.
+bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
               unsigned declared);
 
-// One external routine. R names it (R::name, the legacy entry point's name),
-// its messages (R::InMessage, R::OutMessage, whose single field is `result`),
-// its NULL rule (R::nulls) and its work: R::run(in) gives the value, or for
-// a text result R::run(in, scratch) gives a Text inside scratch
-// (zb::result_size bytes); with Nulls::routine_decides a std::optional of
-// either, empty for NULL.
-template <class R>
-class Routine : public ::Firebird::Udr::Function<Routine<R>, Status> {
-public:
-    using InMessage = typename R::InMessage;
-    using OutMessage = typename R::OutMessage;
-    using In = typename InMessage::Type;
-    using Out = typename OutMessage::Type;
-    static constexpr bool text_result =
-        std::is_same_v<decltype(Out::result), ::Firebird::FbVarChar<longest_result>>;
+// ---- What a type of a routine's function reads or writes -----------------
 
-    Routine(Status* status, ::Firebird::IExternalContext*, ::Firebird::IRoutineMetadata* metadata)
+template <class T>
+struct Field;
+
+template <>
+struct Field<std::int32_t> {
+    static constexpr FieldType message{SQL_LONG, sizeof(std::int32_t)};
+    static constexpr FieldType declared = message;
+    static void read(std::int32_t& value, const unsigned char* field)
+    {
+        std::memcpy(&value, field, sizeof value);
+    }
+    static void write(unsigned char* field, std::int32_t value)
+    {
+        std::memcpy(field, &value, sizeof value);
+    }
+};
+
+template <>
+struct Field<double> {
+    static constexpr FieldType message{SQL_DOUBLE, sizeof(double)};
+    static constexpr FieldType declared = message;
+    static void read(double& value, const unsigned char* field)
+    {
+        std::memcpy(&value, field, sizeof value);
+    }
+    static void write(unsigned char* field, double value)
+    {
+        std::memcpy(field, &value, sizeof value);
+    }
+};
+
+template <unsigned N>
+struct Field<TextArg<N>> {
+    static constexpr FieldType message{SQL_VARYING, N};
+    static constexpr FieldType declared = message;
+    // A VARCHAR field: its length in two bytes, then its bytes.
+    static void read(TextArg<N>& value, const unsigned char* field)
+    {
+        ISC_USHORT length;
+        std::memcpy(&length, field, sizeof length);
+        value.assign(reinterpret_cast<const char*>(field + sizeof length), length);
+    }
+};
+
+// Every text result is written into a VARCHAR of longest_result bytes.
+template <unsigned N>
+struct Field<Text<N>> {
+    static constexpr FieldType message{SQL_VARYING, longest_result};
+    static constexpr FieldType declared{SQL_VARYING, N};
+};
+
+template <class T>
+struct Field<std::optional<T>> : Field<T> {};
+
+template <class T>
+inline constexpr bool is_nullable = false;
+template <class T>
+inline constexpr bool is_nullable<std::optional<T>> = true;
+
+template <class T>
+struct Unwrapped {
+    using Type = T;
+};
+template <class T>
+struct Unwrapped<std::optional<T>> {
+    using Type = T;
+};
+
+// Whether a parameter of type T holds bytes a text result may point to,
+// which the routine must then take by reference.
+template <class T>
+inline constexpr bool holds_text = std::is_same_v<T, Scratch>;
+template <unsigned N>
+inline constexpr bool holds_text<TextArg<N>> = true;
+template <class T>
+inline constexpr bool holds_text<std::optional<T>> = holds_text<T>;
+
+template <class T>
+constexpr FieldType message_field()
+{
+    if constexpr (std::is_same_v<T, Scratch>) return {0, 0};
+    else return Field<T>::message;
+}
+
+// The message fields of parameters P, the Scratch left out.
+template <std::size_t Arity, class... P>
+constexpr std::array<FieldType, Arity> argument_fields()
+{
+    const std::array<FieldType, sizeof...(P)> all{message_field<P>()...};
+    std::array<FieldType, Arity> fields{};
+    for (std::size_t i = 0; i < Arity; ++i) fields[i] = all[i];
+    return fields;
+}
+
+// Whether no parameter but the last is a Scratch.
+template <class... P>
+constexpr bool scratch_only_last()
+{
+    const bool scratch[] = {false, std::is_same_v<P, Scratch>...};  // [0] for no parameter
+    for (std::size_t i = 1; i < sizeof...(P); ++i)
+        if (scratch[i]) return false;
+    return true;
+}
+
+// ---- A routine's function: its fields, its arguments, its result ---------
+
+template <auto F>
+struct Shape;
+
+template <class R, class... P, R (*F)(P...)>
+struct Shape<F> {
+    using Arguments = std::tuple<std::remove_cvref_t<P>...>;
+    using Result = typename Unwrapped<R>::Type;
+
+    static constexpr bool writes_text = (std::is_same_v<std::remove_cvref_t<P>, Scratch> || ...);
+    static constexpr std::size_t arity = sizeof...(P) - (writes_text ? 1 : 0);
+    static constexpr std::array<FieldType, arity> arguments =
+        argument_fields<arity, std::remove_cvref_t<P>...>();
+    static constexpr std::array<FieldType, 1> result_field{Field<Result>::message};
+
+    static_assert(scratch_only_last<std::remove_cvref_t<P>...>(), "Scratch& is the last parameter");
+    static_assert(((!holds_text<std::remove_cvref_t<P>> || std::is_lvalue_reference_v<P>) && ...),
+                  "a text parameter is a reference: a text result may point into it");
+};
+
+// ---- The routine the engine calls -----------------------------------------
+
+template <auto F>
+class Routine : public ::Firebird::Udr::Function<Routine<F>, Status> {
+public:
+    using S = Shape<F>;
+    using Result = typename S::Result;
+
+    Routine(Status* status, ::Firebird::IExternalContext* context,
+            ::Firebird::IRoutineMetadata* metadata, const char* entry)
+        : entry_(entry)
     {
         try {
-            if constexpr (text_result) {
+            ::Firebird::IMaster* master = context->getMaster();
+            ready_ = message_offsets(status, master, entry, S::arguments, offsets_.data(),
+                                     null_offsets_.data()) &&
+                     message_offsets(status, master, entry, S::result_field, &result_offset_,
+                                     &result_null_offset_);
+            if constexpr (std::is_same_v<Result, double>) {
+                function_ = declared_name(status, metadata);
+            } else if constexpr (!std::is_same_v<Result, std::int32_t>) {
                 if (auto n = declared_text_length(status, metadata)) declared_ = *n;
             }
         } catch (...) {
-            set_internal_error(status, R::name, "cannot read the routine's metadata");
+            ready_ = false;
+            set_internal_error(status, entry, "cannot read the routine's metadata");
         }
     }
 
-    void execute(Status* status, ::Firebird::IExternalContext*, void* in_message, void* out_message)
+    void execute(Status* status, ::Firebird::IExternalContext*, void* in_message,
+                 void* out_message)
     {
+        // The engine passes no input message for a declaration without
+        // arguments, which the declaration check refuses for a routine that
+        // takes some; a missing message is never read.
+        if (!ready_ || out_message == nullptr || (S::arity > 0 && in_message == nullptr)) {
+            set_internal_error(status, entry_, "called without its message");
+            return;
+        }
         try {
-            Out& out = *static_cast<Out*>(out_message);
-            out.resultNull = FB_TRUE;
-            In* in = static_cast<In*>(in_message);
-            if constexpr (R::nulls == Nulls::any_gives_null) {
-                if (R::any_null(in)) return;
+            auto* out = static_cast<unsigned char*>(out_message);
+            set_null(out, result_null_offset_, true);
+            typename S::Arguments arguments;
+            if (!read_all(static_cast<const unsigned char*>(in_message), arguments,
+                          std::make_index_sequence<S::arity>())) {
+                return;
             }
-            if constexpr (text_result) {
-                // The text the routine answers with lives here until it is
-                // written into the result.
-                char scratch[zb::result_size];
-                if constexpr (R::nulls == Nulls::any_gives_null) {
-                    store(status, out, R::run(in, scratch));
-                } else if (auto value = R::run(in, scratch)) {
-                    store(status, out, *value);
-                }
-            } else if constexpr (R::nulls == Nulls::any_gives_null) {
-                store(status, out, R::run(in));
-            } else if (auto value = R::run(in)) {
-                store(status, out, *value);
-            }
+            const Nullable<Result> result = std::apply(F, arguments);
+            if (result) store(status, out, *result);
         } catch (const std::bad_alloc&) {
-            set_internal_error(status, R::name, "out of memory");
+            set_internal_error(status, entry_, "out of memory");
         } catch (...) {
-            set_internal_error(status, R::name, "unexpected fault");
+            set_internal_error(status, entry_, "unexpected fault");
         }
     }
 
 private:
-    template <class V>
-    void store(Status* status, Out& out, const V& value)
+    static void set_null(unsigned char* message, unsigned offset, bool null)
     {
-        if constexpr (text_result) {
-            if (!put_text(status, out.result, value, declared_)) return;
-        } else {
-            out.result = value;
-        }
-        out.resultNull = FB_FALSE;
+        const ISC_SHORT flag = null ? FB_TRUE : FB_FALSE;
+        std::memcpy(message + offset, &flag, sizeof flag);
     }
 
+    static bool is_null(const unsigned char* message, unsigned offset)
+    {
+        ISC_SHORT flag;
+        std::memcpy(&flag, message + offset, sizeof flag);
+        return flag != 0;
+    }
+
+    // Reads argument I; false when it is NULL and the parameter not Nullable.
+    template <std::size_t I>
+    bool read(const unsigned char* in, typename S::Arguments& arguments) const
+    {
+        auto& value = std::get<I>(arguments);
+        using T = std::remove_cvref_t<decltype(value)>;
+        const bool null = is_null(in, null_offsets_[I]);
+        if constexpr (is_nullable<T>) {
+            if (null) return true;
+            Field<T>::read(value.emplace(), in + offsets_[I]);
+        } else {
+            if (null) return false;
+            Field<T>::read(value, in + offsets_[I]);
+        }
+        return true;
+    }
+
+    template <std::size_t... I>
+    bool read_all([[maybe_unused]] const unsigned char* in, typename S::Arguments& arguments,
+                  std::index_sequence<I...>) const
+    {
+        return (read<I>(in, arguments) && ...);
+    }
+
+    void store(Status* status, unsigned char* out, const Result& value)
+    {
+        if constexpr (std::is_same_v<Result, std::int32_t>) {
+            Field<Result>::write(out + result_offset_, value);
+        } else if constexpr (std::is_same_v<Result, double>) {
+            if (!std::isfinite(value)) {
+                set_non_finite_error(status, function_.empty() ? entry_ : function_.c_str(),
+                                     value);
+                return;
+            }
+            Field<Result>::write(out + result_offset_, value);
+        } else if (!put_text(status, out + result_offset_, value.bytes, value.length,
+                             declared_)) {
+            return;
+        }
+        set_null(out, result_null_offset_, false);
+    }
+
+    const char* entry_;
+    bool ready_ = false;
+    std::array<unsigned, S::arity> offsets_{};
+    std::array<unsigned, S::arity> null_offsets_{};
+    unsigned result_offset_ = 0;
+    unsigned result_null_offset_ = 0;
     unsigned declared_ = longest_result;
+    std::string function_;  // the declared name, for the error of a non-finite result
 };
 
-}  // namespace zbudr
+// The engine's handle on a routine: before it builds one it sets up the
+// messages, after checking the declaration against the routine's own.
+template <auto F>
+class Factory : public ::Firebird::IUdrFunctionFactoryImpl<Factory<F>, Status> {
+public:
+    using S = Shape<F>;
 
-// Registers routine R under its name with the engine.
-#define ZBUDR_REGISTER(R) \
-    static ::Firebird::Udr::FunctionFactoryImpl<::zbudr::Routine<R>, ::zbudr::Status> \
-        R##_factory(R::name)
+    explicit Factory(const char* entry) : entry_(entry)
+    {
+        ::Firebird::Udr::FactoryRegistration::schedule<::Firebird::IUdrFunctionFactory>(
+            entry, this, &::Firebird::Udr::regFunctions);
+    }
+
+    // The factories are static objects.
+    void dispose() {}
+
+    void setup(Status* status, ::Firebird::IExternalContext*,
+               ::Firebird::IRoutineMetadata* metadata, ::Firebird::IMetadataBuilder* in,
+               ::Firebird::IMetadataBuilder* out)
+    {
+        try {
+            if (declaration_fits(status, metadata, entry_, S::arguments,
+                                 Field<typename S::Result>::declared)) {
+                describe(status, in, S::arguments);
+                describe(status, out, S::result_field);
+            }
+        } catch (...) {
+            set_internal_error(status, entry_, "cannot set up the routine's messages");
+        }
+    }
+
+    ::Firebird::IExternalFunction* newItem(Status* status, ::Firebird::IExternalContext* context,
+                                           ::Firebird::IRoutineMetadata* metadata)
+    {
+        try {
+            return new Routine<F>(status, context, metadata, entry_);
+        } catch (...) {
+            set_internal_error(status, entry_, "out of memory");
+            return nullptr;
+        }
+    }
+
+private:
+    const char* entry_;
+};
+
+// A routine registered with the engine.
+struct Registration {
+    ::Firebird::IUdrFunctionFactory* factory;
+};
+
+// Registers function F as the routine named `entry` (once for each F).
+template <auto F>
+Registration routine(const char* entry)
+{
+    static Factory<F> factory(entry);
+    return {&factory};
+}
+
+}  // namespace zbudr
 
 #endif  // ZBUDR_ROUTINE_H

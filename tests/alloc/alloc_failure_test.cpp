@@ -1,7 +1,8 @@
-// When the server's allocator yields no block, every entry point that
-// returns a FREE_IT buffer returns a null pointer (SQL NULL) and writes
-// nothing. This binary defines ib_util_malloc itself, so that the library's
-// objects linked into it call this one.
+// The result buffer of src/module/result_buffer.cpp: one block from the
+// server's allocator per FREE_IT result. When the allocator yields no block,
+// every entry point that returns a FREE_IT buffer returns a null pointer (SQL
+// NULL) and writes nothing. This binary defines ib_util_malloc itself, so
+// that the library's objects linked into it call this one.
 #include "zbudf.h"
 #include "zbudf_internal.h"
 

@@ -2,10 +2,10 @@
 """Runs the same SQL in Firebird 3 and in Firebird 4 and compares the output.
 
 Firebird 3 is this machine's own embedded engine in a private root
-(tests/engine/embedded.py); Firebird 4 runs in the Debian 13 root of
-scripts/fb4-root.sh. For each declaration script given, each engine gets a
-fresh database declared from that script, then the query files, all in one
-isql-fb session; the two outputs must be equal line for line (trailing
+(tests/engine/embedded.py); Firebird 4 runs in an overlay of the Debian 13
+root of scripts/debian-root.sh. For each declaration script given, each
+engine gets a fresh database declared from that script, then the query
+files, all in one isql-fb session; the two outputs must be equal line for line (trailing
 blanks aside), and neither may print anything while the database is created
 and declared.
 
@@ -15,16 +15,16 @@ and declared.
 Each output must hold exactly N failed statements (default 0), so that two
 engines that fail alike do not pass as agreeing.
 
-Exits 77 (skipped) when not run as root, which the chroot needs.
+Exits 77 (skipped) when not run as root, which the chroot needs, or where the
+root cannot be built here (no debootstrap, no Debian mirror in the apt
+sources).
 """
 
 import argparse
 import difflib
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -65,20 +65,17 @@ def run_fb3(work, udf, udr, script):
     return output, path
 
 
-def run_fb4(root, udf, udr, script):
-    inside = Path(tempfile.mkdtemp(prefix="zbudf-fb4-", dir=root / "tmp"))
-    try:
-        rel = Path("/tmp") / inside.name
-        (inside / "fb4.sql").write_bytes(script_text(rel / "fb4.fdb", *script))
-        command = ["bash", str(SCRIPTS / "fb4-root.sh"), "exec", "--udf", str(udf)]
+def run_fb4(udf, udr, script):
+    with work_directory("zbudf-fb4-") as work:
+        (work / "fb4.sql").write_bytes(script_text(work / "fb4.fdb", *script))
+        command = ["bash", str(SCRIPTS / "debian-root.sh"), "13", "exec", "--bind", str(work),
+                   "--udf", str(udf)]
         if udr:
             command += ["--udr", str(udr)]
-        command += ["--", "isql-fb", "-q", "-m", "-i", str(rel / "fb4.sql")]
+        command += ["--", "isql-fb", "-q", "-m", "-i", str(work / "fb4.sql")]
         output = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, timeout=600).stdout
-        return output, rel / "fb4.sql"
-    finally:
-        shutil.rmtree(inside, ignore_errors=True)
+        return output, work / "fb4.sql"
 
 
 def show(lines):
@@ -98,12 +95,13 @@ def main():
     args = parser.parse_args()
 
     if os.geteuid() != 0:
-        print("SKIP: the Firebird 4 root needs root (chroot, mount)")
+        print("SKIP: the Debian 13 root needs root (chroot, mount)")
         return 77
-
-    # Builds the root on first use (about half a minute), reuses it later.
-    root = Path(subprocess.run(["bash", str(SCRIPTS / "fb4-root.sh"), "ensure"], check=True,
-                               stdout=subprocess.PIPE, text=True).stdout.strip())
+    # Builds the root on first use (about a minute), reuses it later.
+    ensure = subprocess.run(["bash", str(SCRIPTS / "debian-root.sh"), "13", "ensure"],
+                            stdout=subprocess.DEVNULL)
+    if ensure.returncode != 0:
+        return ensure.returncode
     queries = [Path(q).read_bytes() for q in args.queries]
     failures = 0
     for ddl_path in args.ddl:
@@ -116,7 +114,7 @@ def main():
             continue
         with work_directory("zbudf-fb3-") as work:
             fb3 = run_fb3(work, args.udf, udr, (ddl, queries))
-        fb4 = run_fb4(root, args.udf, udr, (ddl, queries))
+        fb4 = run_fb4(args.udf, udr, (ddl, queries))
         outputs = {}
         for engine, (output, script) in (("Firebird 3", fb3), ("Firebird 4", fb4)):
             preamble, rest = split_at_mark(output, script)

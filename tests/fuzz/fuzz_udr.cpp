@@ -10,16 +10,25 @@
 // in-message laid out by the built metadata, in heap blocks of exactly the
 // messages' sizes.
 //
-// What is fuzzed: every NULL flag, every value, VARCHAR lengths from 0 to the
-// declared size and beyond it (the routine reads at most the declared size),
-// NUL bytes inside VARCHARs, the bytes past a VARCHAR's length, and the
-// declared result length. What must hold:
+// What is fuzzed: the declaration now and then (other argument counts, each
+// argument and the result of another SQL type), every NULL flag, every
+// value, VARCHAR lengths from 0 to the declared size and beyond it (the
+// routine reads at most the declared size), NUL bytes inside VARCHARs, the
+// bytes past a VARCHAR's length, the declared result length, and now and
+// then a missing message. What must hold:
+// - setup refuses a declaration with another number of arguments or an
+//   argument or result of another kind than the catalogue's (number or
+//   text), with an error naming the routine and the declaration it takes,
+//   and sets up every other one;
+// - execute refuses a missing message the routine would read;
 // - the messages the routine lays out match the catalogue's types;
 // - the result is NULL exactly when the routine's NULL rule says (any NULL
 //   argument gives NULL; IIFI, IIFF and IIFS return the chosen value, the
 //   second one for a NULL condition);
 // - a non-NULL result equals the legacy entry point's on the same values,
 //   the text of a VARCHAR read up to its first NUL, as the routine reads it;
+//   where the legacy double result is an infinity or NaN, the routine
+//   fails with the engine's error for that legacy result instead;
 // - a text result fits its declared length: a longer one keeps its first n
 //   bytes when the rest is blanks and fails with the string-truncation error
 //   otherwise, with the result left NULL.
@@ -206,6 +215,15 @@ public:
             if (v[0] == isc_arg_gds && v[1] == code) return true;
         return false;
     }
+    // Whether a string argument of the error holds `part`.
+    bool says(const std::string& part) const
+    {
+        for (const intptr_t* v = raw_->getErrors(); v != nullptr && *v != isc_arg_end; v += 2)
+            if (v[0] == isc_arg_string &&
+                std::string(reinterpret_cast<const char*>(v[1])).find(part) != std::string::npos)
+                return true;
+        return false;
+    }
     void expect_clean(const char* what, const std::string& detail)
     {
         check(!failed(), what, detail);
@@ -256,6 +274,40 @@ void declare(Status& st, IMetadataBuilder* b, unsigned index, const Field& f, Ch
         set(&IMetadataBuilder::setLength<CheckStatusWrapper>, f.length * cs.bytes);
         break;
     }
+}
+
+// A declaration other than the catalogue's: SQL types of both kinds and of
+// neither, with their lengths (text: bytes) and scales.
+struct SqlType {
+    unsigned type;
+    unsigned length;
+    int scale = 0;
+};
+constexpr SqlType other_types[] = {
+    {SQL_SHORT, 2},      {SQL_LONG, 4},    {SQL_INT64, 8, -2}, {SQL_FLOAT, 4},
+    {SQL_DOUBLE, 8},     {SQL_TEXT, 10},   {SQL_VARYING, 1},   {SQL_VARYING, 300},
+    {SQL_TYPE_DATE, 4},  {SQL_TYPE_TIME, 4}, {SQL_TIMESTAMP, 8}, {SQL_BOOLEAN, 1},
+    {SQL_BLOB, 8},
+};
+
+bool number_type(unsigned t)
+{
+    return t == SQL_SHORT || t == SQL_LONG || t == SQL_INT64 || t == SQL_FLOAT || t == SQL_DOUBLE;
+}
+bool text_type(unsigned t) { return t == SQL_TEXT || t == SQL_VARYING; }
+bool same_kind(unsigned t, const Field& f)
+{
+    return f.type == Type::text ? text_type(t) : number_type(t);
+}
+
+void declare_other(Status& st, IMetadataBuilder* b, unsigned index, const SqlType& t)
+{
+    b->setType(st.get(), index, t.type);
+    st.expect_clean("declaring a parameter", std::to_string(index));
+    b->setLength(st.get(), index, t.length);
+    st.expect_clean("declaring a parameter", std::to_string(index));
+    b->setScale(st.get(), index, t.scale);
+    st.expect_clean("declaring a parameter", std::to_string(index));
 }
 
 // ---- The legacy entry points on the same values ------------------------------
@@ -386,14 +438,41 @@ void call(const Function& f, Args& a)
     const unsigned n_args = static_cast<unsigned>(f.args.size());
     const char* name = f.entry.c_str();
 
+    // One call in eight declares other types: the catalogue's number of
+    // arguments or one more or fewer, each argument and the result of the
+    // catalogue's type or of one of other_types.
+    const bool other_declaration = a.byte() % 8 == 0;
+    unsigned n_declared = n_args;
+    std::vector<int> other(n_args + 2, -1);  // an index of other_types, or -1
+    bool declaration_fits = true;
+    if (other_declaration) {
+        const unsigned change = a.byte() % 4;
+        if (change == 1) n_declared = n_args + 1;
+        if (change == 2 && n_args > 0) n_declared = n_args - 1;
+        declaration_fits = n_declared == n_args;
+        for (unsigned k = 0; k <= n_declared; ++k) {
+            const bool is_result = k == n_declared;
+            const bool extra = !is_result && k >= n_args;
+            if (extra || a.byte() % 3 == 0)
+                other[k] = a.byte() % static_cast<int>(std::size(other_types));
+            if (other[k] >= 0 && !extra) {
+                const Field& catalogue = is_result ? f.result : f.args[k];
+                declaration_fits = declaration_fits && same_kind(other_types[other[k]].type, catalogue);
+            }
+        }
+    }
+
     // The builders the engine fills from the declaration: text in the
     // declared character set, which the routine's setup replaces by its own.
     const Charset declared_cs = charsets[a.byte() % std::size(charsets)];
-    Builder in_builder(master()->getMetadataBuilder(st.get(), n_args));
+    Builder in_builder(master()->getMetadataBuilder(st.get(), n_declared));
     st.expect_clean("getMetadataBuilder", name);
     Builder out_builder(master()->getMetadataBuilder(st.get(), 1));
     st.expect_clean("getMetadataBuilder", name);
-    for (unsigned k = 0; k < n_args; ++k) declare(st, in_builder.get(), k, f.args[k], declared_cs);
+    for (unsigned k = 0; k < n_declared; ++k) {
+        if (other[k] >= 0) declare_other(st, in_builder.get(), k, other_types[other[k]]);
+        else declare(st, in_builder.get(), k, f.args[k], declared_cs);
+    }
     declare(st, out_builder.get(), 0, f.result, declared_cs);
     MessageMetadata declared_in(in_builder->getMetadata(st.get()));
     st.expect_clean("the declared parameters' metadata", name);
@@ -412,13 +491,26 @@ void call(const Function& f, Args& a)
         if (mode == 3) fixed = true;
         if (mode == 4) result_cs = charsets[1 + a.byte() % 3];
     }
-    declare(st, result_builder.get(), 0, result, result_cs, fixed);
+    const int other_result = other[n_declared];
+    if (other_result >= 0) {
+        declare_other(st, result_builder.get(), 0, other_types[other_result]);
+        if (f.result.type == Type::text) declared = other_types[other_result].length;
+    } else {
+        declare(st, result_builder.get(), 0, result, result_cs, fixed);
+    }
     MessageMetadata declared_out(result_builder->getMetadata(st.get()));
     st.expect_clean("declaring the result", name);
     const unsigned limit = std::min(declared, 255u);
 
     Metadata metadata(f, declared_in.get(), declared_out.get());
     f.factory->setup(st.get(), &context, &metadata, in_builder.get(), out_builder.get());
+    if (!declaration_fits) {
+        check(st.failed(), "a declaration of other kinds was set up", name);
+        check(st.says("zbUdr!" + f.entry + " is declared " + f.sql_name) &&
+                  st.says("; the routine takes " + f.entry),
+              "the refusal does not name the routine and its declaration", name);
+        return;
+    }
     st.expect_clean("setup", name);
     MessageMetadata in_meta(in_builder->getMetadata(st.get()));
     st.expect_clean("the routine's message metadata", name);
@@ -483,11 +575,23 @@ void call(const Function& f, Args& a)
 
     Block out(out_meta->getMessageLength(st.get()));
     std::memset(out.bytes, 0xA5, out.length);
-    routine->execute(st.get(), &context, in.bytes, out.bytes);
+    // Now and then a message is missing: the engine passes no input message
+    // to a routine without arguments, and the frame refuses any other.
+    const unsigned missing = a.byte() % 32;
+    const bool no_in = missing == 0 || (n_args == 0 && missing < 16);
+    const bool no_out = missing == 1;
+    routine->execute(st.get(), &context, no_in ? nullptr : in.bytes, no_out ? nullptr : out.bytes);
     // Every later call through the status clears it: read it now.
     const bool failed = st.failed();
     const bool truncation = st.has(isc_string_truncation);
+    const bool non_finite = st.has(isc_expression_eval_err) && st.says(f.sql_name);
+    const bool overflow = non_finite && st.has(isc_udf_fp_overflow);
+    const bool invalid = non_finite && st.has(isc_udf_fp_nan);
     routine->dispose();
+    if (no_out || (no_in && n_args > 0)) {
+        check(failed, "a missing message was not refused", name);
+        return;
+    }
     const std::string d = describe(f, values) + " declared " + std::to_string(declared);
 
     const bool result_null = get<ISC_SHORT>(out.bytes, out_meta->getNullOffset(st.get(), 0)) != 0;
@@ -529,6 +633,12 @@ void call(const Function& f, Args& a)
               d + ": " + std::to_string(get<std::int32_t>(out.bytes, out_offset)) + " vs " + std::to_string(want.i));
         break;
     case Type::real:
+        if (!std::isfinite(want.d)) {
+            check(failed && (std::isnan(want.d) ? invalid : overflow),
+                  "no error of a legacy function's non-finite result", d + ": " + show(want.d));
+            check(result_null, "a result beside the non-finite error", d);
+            break;
+        }
         check(!failed && !result_null, "double result failed or NULL", d);
         check(same_bits(get<double>(out.bytes, out_offset), want.d), "differs from the legacy entry point",
               d + ": " + show(get<double>(out.bytes, out_offset)) + " vs " + show(want.d));

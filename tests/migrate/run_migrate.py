@@ -29,8 +29,8 @@ the lines and the errors it must give:
             legacy drop script leave alone and its drop script removes.
 
 Firebird 3 is this machine's embedded engine in a private root; Firebird 4
-the Debian 13 root of scripts/fb4-root.sh, which needs root (exit 77,
-skipped, otherwise).
+an overlay of the Debian 13 root of scripts/debian-root.sh, which needs root
+(exit 77, skipped, where it cannot run).
 """
 
 import argparse
@@ -39,12 +39,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 from collections import namedtuple
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-FB4_ROOT = HERE.parent.parent / "scripts" / "fb4-root.sh"
+DEBIAN_ROOT = HERE.parent.parent / "scripts" / "debian-root.sh"
 sys.path.insert(0, str(HERE.parent / "engine"))
 from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
 
@@ -91,37 +90,34 @@ class Fb3:
                              stderr=subprocess.PIPE, timeout=300)
         return run.returncode, run.stdout, run.stderr
 
-    def close(self):
-        pass
-
 
 class Fb4:
-    """Firebird 4 in the Debian 13 root; files in a folder of its /tmp."""
+    """Firebird 4 in an overlay of the Debian 13 root, the work directory
+    bound into it at its own path."""
 
     def __init__(self, work, args):
-        self.args = args
-        root = Path(subprocess.run(["bash", str(FB4_ROOT), "ensure"], check=True,
-                                   stdout=subprocess.PIPE, text=True).stdout.strip())
+        self.work, self.args = work, args
+        ensure = subprocess.run(["bash", str(DEBIAN_ROOT), "13", "ensure"],
+                                stdout=subprocess.PIPE, text=True)
+        if ensure.returncode != 0:
+            sys.exit(ensure.returncode)
+        root = Path(ensure.stdout.strip())
         settings = dict(l.split("=", 1) for l in (root / ".zbudf-env").read_text().split())
-        self.udf_dir = settings["FB4_UDF_DIR"]
-        self.inside = Path(tempfile.mkdtemp(prefix="zbudf-migrate-", dir=root / "tmp"))
-        self.rel = Path("/tmp") / self.inside.name
+        self.udf_dir = settings["FB_ROOT"] + "/UDF"
         self.other_udr_module = None
 
     def path(self, name):
-        return str(self.rel / name)
+        return str(self.work / name)
 
     def isql(self, script, name, charset):
-        (self.inside / f"{name}.sql").write_bytes(script)
-        command = ["bash", str(FB4_ROOT), "exec", "--udf", self.args.module,
-                   "--udr", self.args.udr_module, "--", "isql-fb", "-q", "-ch", charset,
-                   "-i", str(self.rel / f"{name}.sql")]
+        file = self.work / f"{name}.sql"
+        file.write_bytes(script)
+        command = ["bash", str(DEBIAN_ROOT), "13", "exec", "--bind", str(self.work),
+                   "--udf", self.args.module, "--udr", self.args.udr_module, "--",
+                   "isql-fb", "-q", "-ch", charset, "-i", str(file)]
         run = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=600)
         return run.returncode, run.stdout, run.stderr
-
-    def close(self):
-        shutil.rmtree(self.inside, ignore_errors=True)
 
 
 class Scripts:
@@ -568,16 +564,13 @@ def main():
     failures = 0
     with work_directory("zbudf-migrate-", args.keep) as work:
         engine = (Fb3 if args.engine == "fb3" else Fb4)(work, args)
-        try:
-            for config in CONFIGURATIONS:
-                session = Session(engine, scripts, config, args.dialect)
-                for scenario in (session.hand, session.script, session.removal, session.routines):
-                    scenario()
-                print(f"{config.name} dialect {args.dialect} ({args.engine}): {session.runs} isql "
-                      f"sessions, {session.failures} failures")
-                failures += session.failures
-        finally:
-            engine.close()
+        for config in CONFIGURATIONS:
+            session = Session(engine, scripts, config, args.dialect)
+            for scenario in (session.hand, session.script, session.removal, session.routines):
+                scenario()
+            print(f"{config.name} dialect {args.dialect} ({args.engine}): {session.runs} isql "
+                  f"sessions, {session.failures} failures")
+            failures += session.failures
     return 1 if failures else 0
 
 

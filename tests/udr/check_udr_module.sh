@@ -21,27 +21,22 @@ cmp -s "$work/drop.sql" "$build_dir/zbUdr-drop.sql" || fail "build's zbUdr-drop.
 grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180))$' "$work/udr.sql" || fail "TRIM not quoted or not VARCHAR(180)"
 # The drop script and the switch work on what the database declares
 # (tests/migrate runs them): the drop script on the routines of module
-# zbUdr, the switch on the module's 42 entry points, each a routine the
-# module registers.
+# zbUdr, the switch on the module's 42 entry points.
 grep -q "TRIM(f.RDB\$ENTRYPOINT) STARTING WITH 'zbUdr!')$" "$work/drop.sql" || fail "the drop script does not take module zbUdr's routines"
 ! grep -q '^DROP \|^ALTER ' "$work/drop.sql" "$work/alter.sql" || fail "a DROP or ALTER statement outside the blocks"
-sed -n "s/^          WHEN '\(ZB_[a-z_]*\)' THEN '.*/\1/p" "$work/alter.sql" > "$work/switched"
-[ "$(wc -l < "$work/switched")" -eq 42 ] || fail "expected 42 entry points in the switch"
-while read -r name; do
-  grep -q "\"$name\"" "$(dirname "$0")/../../src/udr/routines.cpp" || fail "the switch names $name, which no routine registers"
-done < "$work/switched"
+[ "$(grep -c "^          WHEN 'ZB_[a-z_]*' THEN '" "$work/alter.sql")" -eq 42 ] || fail "expected 42 entry points in the switch"
 grep -q '^CREATE FUNCTION NOW$' "$work/udr.sql" || fail "NOW should have no parameter list"
 grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail "ROUND's external name"
 [ "$(grep -c "'zbUdr!ZB_round'" "$work/udr.sql")" -eq 2 ] || fail "ROUND and RND share ZB_round"
 ! grep -q CSTRING <(grep -v '^--' "$work/udr.sql") || fail "CSTRING left in the routine signatures"
-# Every routine's name in the script is one the module registers.
-# (TRIM's statement is a string of its block: its quotes doubled.)
+# One routine name for each entry point. That the module registers each of
+# them is checked by what runs: fuzz_udr finds, through the module's entry
+# point, a routine for every entry point of the catalogue, and the engine
+# tests declare every routine from this script and call each.
+# (A quoted name's statement is a string of its block: its quotes doubled.)
 sed -n "s/^  EXTERNAL NAME '\{1,2\}zbUdr!\([A-Za-z_]*\)'\{1,2\} ENGINE UDR'\{0,1\};$/\1/p" "$work/udr.sql" \
   | sort -u > "$work/names"
 [ "$(wc -l < "$work/names")" -eq 42 ] || fail "expected 42 distinct routine names"
-while read -r name; do
-  grep -q "\"$name\"" "$(dirname "$0")/../../src/udr/routines.cpp" || fail "no routine registered as $name"
-done < "$work/names"
 "$tool" --udr --module-name "o'dd" "$module" > "$work/named.sql"
 grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" "$work/named.sql" || fail "module name not quoted as a literal"
 # In the switch the external name is a literal inside the statement's text.

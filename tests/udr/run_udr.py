@@ -14,6 +14,16 @@ holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
                                 with the external routines declared, after a
                                 NULL case for every argument of every routine
                                 of the script: NULL in gives NULL out
+  run_udr.py declarations FILE.cases
+                                wrong declarations of every routine of the
+                                script, each refused with the error that names
+                                the routine and the declaration it takes, then
+                                the case file (declarations the routines take)
+  run_udr.py doubles FILE       the statements of FILE (statement, tab,
+                                parameters, tab, expected answer) with double
+                                parameters, inf and nan among them, through
+                                --doubles-client in a database of each module:
+                                each answer as expected, the same in both
 
 The switch from the legacy UDFs (zbudf-ddl --udr --alter) and the drop
 scripts are tested by tests/migrate/run_migrate.py.
@@ -132,6 +142,70 @@ def null_cases(ddl):
     return cases
 
 
+# A type of the other kind for each kind of the script's types, and one of
+# neither kind.
+OTHER_KIND = {"number": "VARCHAR(20)", "text": "INTEGER"}
+NEITHER_KIND = ("DATE", "BOOLEAN")
+
+
+def kind(sql_type):
+    return "text" if sql_type.startswith("VARCHAR") else "number"
+
+
+def routines(ddl):
+    """(entry point, argument types, result type) of each routine the script
+    declares, once for each entry point."""
+    found = {}
+    # (A quoted name's statement is a string of its block: quotes doubled.)
+    for m in re.finditer(r"^CREATE FUNCTION \"?\w+\"?(?: \((.*)\))?\n  RETURNS (.*)\n"
+                         r"  EXTERNAL NAME '{1,2}zbUdr!(\w+)'{1,2} ENGINE UDR'?;$", ddl.decode(), re.M):
+        params, result, entry = m.groups()
+        types = [p.split(" ", 1)[1] for p in params.split(", ")] if params else []
+        found.setdefault(entry, (entry, types, result))
+    return list(found.values())
+
+
+def signature(types, result):
+    return (f" ({', '.join(types)})" if types else "") + f" RETURNS {result}"
+
+
+def wrong_declarations(ddl):
+    """For every routine of the script: no arguments, one fewer, one more,
+    each argument and the result of the other kind, the first argument and
+    the result of neither kind. Each CREATE FUNCTION fails with the error
+    naming the routine, the declaration and the one the routine takes."""
+    cases = []
+    for entry, types, result in routines(ddl):
+        variants = []
+        if types:
+            variants.append(([], result))
+        if len(types) > 1:
+            variants.append((types[:-1], result))
+        variants.append((types + ["INTEGER"], result))
+        for i, t in enumerate(types):
+            variants.append((types[:i] + [OTHER_KIND[kind(t)]] + types[i + 1:], result))
+        variants.append((types, OTHER_KIND[kind(result)]))
+        if types:
+            variants.append(([NEITHER_KIND[0]] + types[1:], result))
+        variants.append((types, NEITHER_KIND[1]))
+        for declared, declared_result in variants:
+            name = f"WRONG_{len(cases)}"
+            params = ", ".join(f"P{n} {t}" for n, t in enumerate(declared))
+            case = run_cases.Case(f"{entry}{signature(declared, declared_result)}",
+                                  f"CREATE FUNCTION {name}{f' ({params})' if params else ''} "
+                                  f"RETURNS {declared_result} "
+                                  f"EXTERNAL NAME 'zbUdr!{entry}' ENGINE UDR".encode())
+            case.error = (f"zbUdr!{entry} is declared {name}{signature(declared, declared_result)}"
+                          f"; the routine takes {entry}{signature(types, result)}").encode()
+            cases.append(case)
+    # None of them was declared.
+    count = run_cases.Case("no wrong declaration stored",
+                           b"SELECT COUNT(*) FROM RDB$FUNCTIONS "
+                           b"WHERE RDB$FUNCTION_NAME STARTING WITH 'WRONG_'")
+    count.rows = [b"0"]
+    return cases + [count]
+
+
 def script_of(engine, name, ddl, cases):
     """The database, its declarations, and the cases."""
     out = [engine.create(name), ddl, b"SET HEADING OFF;", b"SET TERM ^ ;"]
@@ -163,7 +237,7 @@ def check(cases, output, where):
             expected = b"\n".join(case.rows) if case.rows else b"(no output)"
         if not ok:
             failures += 1
-            print(f"FAIL {where}:{case.line}\n  query:    {run_cases.show(case.sql)}")
+            print(f"FAIL {case.where}\n  query:    {run_cases.show(case.sql)}")
             print("  expected: " + run_cases.show(expected))
             print("  actual:   " + run_cases.show(b"\n".join(got) if got else b"(no output)"))
     if "end" not in sections:
@@ -184,6 +258,53 @@ def run_case_file(engine, path):
     return check(every, out, path)
 
 
+def run_declarations(engine, path):
+    _, cases = run_cases.parse_cases(path)
+    ddl = engine.ddl("--udr")
+    generated = wrong_declarations(ddl)
+    print(f"{len(generated) - 1} generated wrong declarations over {len(routines(ddl))} routines, "
+          f"{len(cases)} cases from {Path(path).name}")
+    every = generated + cases
+    _, out = engine.isql(script_of(engine, "declarations", ddl, every), "declarations")
+    return check(every, out, path)
+
+
+def run_doubles(engine, path):
+    rows = []
+    for number, line in enumerate(Path(path).read_text().split("\n"), 1):
+        if line.strip() and not line.startswith("#"):
+            sql, params, expected = line.split("\t")
+            rows.append((number, sql, params, expected))
+    statements = "".join(f"{sql}\t{params}\n" for _, sql, params, _ in rows)
+    answers = {}
+    for name, options in (("legacy", ()), ("udr", ("--udr",))):
+        database = engine.work / f"doubles_{name}.fdb"
+        rc, out = engine.isql(engine.create(f"doubles_{name}") + engine.ddl(*options),
+                              f"doubles_{name}")
+        if rc != 0 or out.strip():
+            print(f"FAIL: declaring the {name} database printed:\n{out.decode()}")
+            return 1
+        run = subprocess.run([engine.args.doubles_client, str(database)], env=engine.env,
+                             input=statements.encode(), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, timeout=300)
+        answers[name] = run.stdout.decode("utf-8", "backslashreplace").split("\n")[:-1]
+        if run.returncode != 0 or len(answers[name]) != len(rows):
+            print(f"FAIL: the {name} run exited {run.returncode} after "
+                  f"{len(answers[name])} of {len(rows)} statements:")
+            print("\n".join(answers[name][-10:]))
+            return 1
+    failures = 0
+    for (number, sql, params, expected), legacy, udr in zip(rows, answers["legacy"],
+                                                             answers["udr"]):
+        for name, got in (("legacy", legacy), ("udr", udr)):
+            if got != expected:
+                failures += 1
+                print(f"FAIL {path}:{number} {name}: {sql} with ({params})\n"
+                      f"  expected: {expected}\n  actual:   {got}")
+    print(f"{Path(path).name}: {len(rows)} statements in both modules, {failures} failed")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--module", required=True, help="zbUdf.so")
@@ -194,13 +315,15 @@ def main():
     parser.add_argument("--charset", help="default character set of the databases")
     parser.add_argument("--dialect", type=int, choices=(1, 3), default=3,
                         help="diff: with 1, dialect-1 databases as well")
-    parser.add_argument("mode", choices=["diff", "cases"])
+    parser.add_argument("--doubles-client", help="call_with_doubles, for the doubles mode")
+    parser.add_argument("mode", choices=["diff", "cases", "declarations", "doubles"])
     parser.add_argument("file")
     args = parser.parse_args()
 
     with work_directory("zbudr-engine-", args.keep) as work:
         engine = Engine(args, work)
-        run = {"diff": run_diff, "cases": run_case_file}[args.mode]
+        run = {"diff": run_diff, "cases": run_case_file, "declarations": run_declarations,
+               "doubles": run_doubles}[args.mode]
         return 1 if run(engine, args.file) else 0
 
 

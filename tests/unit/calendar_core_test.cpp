@@ -161,8 +161,8 @@ TEST(CalendarDecodeDate, EdgesOfTheCalendarAndBlockCorrections)
         {-0.5, {1899, 12, 30}},
         {0.5, {1899, 12, 30}},
         {-1.5, {1899, 12, 29}},
-        // Step 6's correction (last day of a leap year), then those of steps
-        // 4 and 6 together (last day of a 400-year block).
+        // The last day of a leap year, then the last day of a 400-year block:
+        // decode_date's two corrections, alone and together.
         {41274.0, {2012, 12, 31}},
         {36891.0, {2000, 12, 31}},
         {36892.0, {2001, 1, 1}},

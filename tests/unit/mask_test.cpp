@@ -2,10 +2,13 @@
 // steps, and masks and values chosen to push the text against the 256-byte
 // result (AddressSanitizer watches the block in the sanitizer build).
 #include "zbudf.h"
+#include "zbudf_internal.h"
 
 #include <gtest/gtest.h>
 
 #include "free_it.h"
+#include "numbers_differential.h"
+#include "reference_numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -168,6 +171,8 @@ TEST(FormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
         {"0.00", infinity, " inf"},  // blank-padded to width 4
         {"0,", -infinity, "-inf"},
         {"0.##", not_a_number, " nan"},
+        {"0.##", -not_a_number, " nan"},  // every NaN is "nan"
+        {"0.0000", -not_a_number, "   nan"},
         {"0~__z", not_a_number, "nan"},  // not below 1e-7
         {"0~__z", infinity, "inf"},
     };
@@ -252,6 +257,42 @@ TEST(FormatFloat, ZeroTextKeptWholeUpTo255Bytes)
         EXPECT_EQ(formatfloat(mask, -4e-8), expected) << mask.size() << "-byte mask";
         EXPECT_EQ(formatfloat(mask, 1.0), "1") << mask.size() << "-byte mask";
     }
+}
+
+// ---- Against the snprintf reference ----------------------------------------
+// FORMATFLOAT: the writer against zbref::formatfloat to the byte, on every
+// mask of a table and on random masks, over the random inputs of
+// numbers_differential.h.
+
+using namespace differential;
+
+bool formatfloat_agrees(const std::string& mask, double x)
+{
+    char fast[zb::result_size];
+    char reference[zb::result_size];
+    const std::size_t a = zb::write_formatfloat(mask.c_str(), x, fast);
+    const std::size_t b = zbref::formatfloat(mask.c_str(), x, reference);
+    if (same_text(fast, a, reference, b))
+        return true;
+    ADD_FAILURE() << std::hexfloat << "FORMATFLOAT(\"" << mask << "\", " << x << ") = \"" << fast
+                  << "\", reference \"" << reference << '"';
+    return false;
+}
+
+TEST(NumbersDifferential, FormatFloatOnTheMaskTable)
+{
+    run_cases(half_count(), 401, [](Rng& rng, long long i) {
+        const std::string mask = table_masks[static_cast<std::size_t>(i) % (sizeof table_masks / sizeof table_masks[0])];
+        return formatfloat_agrees(mask, pick(rng, 0, 1) != 0 ? ordinary_value(rng) : hard_value(rng, 4));
+    });
+}
+
+TEST(NumbersDifferential, FormatFloatOnRandomMasks)
+{
+    run_cases(half_count(), 402, [](Rng& rng, long long) {
+        const std::string mask = random_mask(rng);
+        return formatfloat_agrees(mask, pick(rng, 0, 1) != 0 ? ordinary_value(rng) : hard_value(rng, pick(rng, 0, 12)));
+    });
 }
 
 }  // namespace

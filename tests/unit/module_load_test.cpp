@@ -1,5 +1,6 @@
-// The module as the server sees it: opened by path, entry points resolved by
-// name, called at once without any set-up, closed and opened again.
+// The built module zbUdf.so as the server sees it: opened by path, entry
+// points resolved by name (src/module/exports.map), called at once without
+// any set-up, closed and opened again.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>

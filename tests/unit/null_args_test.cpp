@@ -1,4 +1,5 @@
-// A legacy declaration whose argument is marked NULL passes a null pointer for
+// The legacy arguments of zbudf_internal.h at every entry point at once. A
+// legacy declaration whose argument is marked NULL passes a null pointer for
 // SQL NULL. Every entry point must read it as the value the server passes
 // for NULL otherwise (0, 0.0, the empty text), and the functions whose text
 // result is an address inside that argument answer SQL NULL (a null pointer).

@@ -4,11 +4,15 @@
 // here; hostile values and field sizes never leave the 256-byte result
 // (AddressSanitizer watches the block in the sanitizer build).
 #include "zbudf.h"
+#include "zbudf_internal.h"
 
 #include <gtest/gtest.h>
 
 #include "free_it.h"
+#include "numbers_differential.h"
+#include "reference_numbers.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -87,8 +91,9 @@ TEST(NumToStr, HostileValuesStayInsideTheResult)
         {-4.9406564584124654e-324, "-0"},
         {infinity, "inf"},      // the conversion's text, no point to trim
         {-infinity, "-inf"},
-        {not_a_number, "nan"},
-        {-not_a_number, "-nan"},
+        {not_a_number, "nan"},  // the module's own text for every NaN
+        {-not_a_number, "nan"},
+        {std::bit_cast<double>(std::uint64_t{0xFFF0000000000001}), "nan"},
     };
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(num_to_str(x), expected) << x;
@@ -193,6 +198,10 @@ TEST(Format, NotANumberAndInfinities)
     EXPECT_EQ(format(infinity, 4, 0), " inf");
     EXPECT_EQ(format(-infinity, 2, 2), " -inf");
     EXPECT_EQ(format(not_a_number, 0, 0), "nan");
+    // Every NaN is "nan", whatever its sign bit, blank-padded either way.
+    EXPECT_EQ(format(-not_a_number, 6, 0), "   nan");
+    EXPECT_EQ(format(-not_a_number, -8, 2), "nan  ");
+    EXPECT_EQ(format(-not_a_number, 1, -1), "nan");
     EXPECT_EQ(format(infinity, INT_MAX, 0), asterisks);
 }
 
@@ -264,6 +273,12 @@ TEST(StrToNum, LongestNumberPrefix)
     }
     EXPECT_TRUE(std::signbit(ZB_str_to_num("-0")));
     EXPECT_FALSE(std::signbit(ZB_str_to_num("-nan")));
+    // A sign with no number after it holds no number: +0.0, not -0.0.
+    for (const char* text : {"-", "-.", "-FA", " -e5", "+."}) {
+        const double v = ZB_str_to_num(text);
+        EXPECT_EQ(v, 0.0) << '"' << text << '"';
+        EXPECT_FALSE(std::signbit(v)) << '"' << text << '"';
+    }
 }
 
 TEST(StrToNum, LeavesTheCallersErrnoAlone)
@@ -273,6 +288,81 @@ TEST(StrToNum, LeavesTheCallersErrnoAlone)
         ZB_str_to_num(text);
         EXPECT_EQ(errno, EDOM) << text;
     }
+}
+
+// ---- Against the snprintf reference ----------------------------------------
+// NUM_TO_STR and FORMAT: the writers against zbref::num_to_str and
+// zbref::format to the byte, over the random inputs of numbers_differential.h.
+
+using namespace differential;
+
+bool num_to_str_agrees(double x)
+{
+    char fast[zb::result_size];
+    char reference[zb::result_size];
+    const std::size_t a = zb::write_num_to_str(x, fast);
+    const std::size_t b = zbref::num_to_str(x, reference);
+    if (same_text(fast, a, reference, b))
+        return true;
+    ADD_FAILURE() << std::hexfloat << "NUM_TO_STR(" << x << ") = \"" << fast << "\", reference \""
+                  << reference << '"';
+    return false;
+}
+
+TEST(NumbersDifferential, NumToStrOnOrdinaryValues)
+{
+    run_cases(half_count(), 201, [](Rng& rng, long long) { return num_to_str_agrees(ordinary_value(rng)); });
+}
+
+TEST(NumbersDifferential, NumToStrAtTheHardPlaces)
+{
+    run_cases(half_count(), 202, [](Rng& rng, long long) { return num_to_str_agrees(hard_value(rng, 6)); });
+}
+
+bool format_agrees(double x, std::int32_t w, std::int32_t d)
+{
+    char fast[zb::result_size];
+    char reference[zb::result_size];
+    const std::size_t a = zb::write_format(x, w, d, fast);
+    const std::size_t b = zbref::format(x, w, d, reference);
+    if (same_text(fast, a, reference, b))
+        return true;
+    ADD_FAILURE() << std::hexfloat << "FORMAT(" << x << ", " << w << ", " << d << ") = \"" << fast
+                  << "\", reference \"" << reference << '"';
+    return false;
+}
+
+TEST(NumbersDifferential, FormatOnOrdinaryValues)
+{
+    run_cases(half_count(), 301, [](Rng& rng, long long) {
+        return format_agrees(ordinary_value(rng), pick(rng, -12, 12), pick(rng, -1, 6));
+    });
+}
+
+TEST(NumbersDifferential, FormatAtTheHardPlaces)
+{
+    run_cases(half_count(), 302, [](Rng& rng, long long) {
+        std::int32_t d = hard_decimals(rng);
+        std::int32_t w = pick(rng, -40, 40);
+        switch (pick(rng, 0, 5)) {
+        case 0: {  // the field at the limits: 254 to 257 wide, either way
+            const long long field = pick(rng, 254, 257) * (pick(rng, 0, 1) != 0 ? 1LL : -1LL);
+            const long long wide = field - d - (d != 0 ? 1 : 0);
+            if (wide >= INT_MIN && wide <= INT_MAX)
+                w = static_cast<std::int32_t>(wide);
+            break;
+        }
+        case 1:
+            w = pick(rng, 0, 1) != 0 ? INT_MAX : INT_MIN;
+            break;
+        case 2:
+            w = pick(rng, -260, 260);
+            break;
+        default:
+            break;
+        }
+        return format_agrees(hard_value(rng, d), w, d);
+    });
 }
 
 }  // namespace

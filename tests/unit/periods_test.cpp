@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "hostile_calendar.h"
+
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -246,6 +249,69 @@ TEST(PeriodsOracle, AroundTheEpoch)
 TEST(PeriodsOracle, LastCenturiesOfTheCalendar)
 {
     check_span(year{9550} / January / 1, last_day);
+}
+
+// ---- Hostile inputs --------------------------------------------------------
+// The period entry points given the doubles, codes and day counts of
+// hostile_calendar.h: each bound a date of the calendar or 0.0, begin before
+// end.
+
+// A double as a function returns it. Where doubles come back in the x87
+// register (32-bit x86), the load quiets a signalling NaN on the way.
+[[gnu::noipa]] double returned(double x) { return x; }
+
+TEST(CalendarHostile, PeriodBoundsOfAnyDoubleAndCode)
+{
+    for (double x : hostile::doubles) {
+        for (int32_t code : hostile::codes) {
+            const double begin = ZB_begindate(x, code);
+            const double end = ZB_enddate(x, code);
+            if (code == 1) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(begin), std::bit_cast<std::uint64_t>(returned(x)));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(end), std::bit_cast<std::uint64_t>(returned(x)));
+                continue;
+            }
+            if (code == 8) {
+                EXPECT_EQ(begin, -5.0);
+                EXPECT_EQ(end, 99999999.0);
+                continue;
+            }
+            EXPECT_TRUE(hostile::is_date_or_zero(begin)) << x << " code " << code << " begin " << begin;
+            EXPECT_TRUE(hostile::is_date_or_zero(end)) << x << " code " << code << " end " << end;
+            if (begin != 0.0 && end != 0.0) {
+                EXPECT_LE(begin, end) << x << " code " << code;
+            }
+        }
+        const char* letters[] = {"", "D", "M", "Q", "Y", "W", "-", "\x80", "\xFF"};
+        for (const char* letter : letters) {
+            const double begin = ZB_begin_of_period(&x, letter);
+            const double end = ZB_end_of_period(&x, letter);
+            if (letter[0] != 'D') {
+                EXPECT_TRUE(hostile::is_date_or_zero(begin) || begin == -5.0) << x << " " << letter;
+                EXPECT_TRUE(hostile::is_date_or_zero(end) || end == 99999999.0) << x << " " << letter;
+            }
+        }
+    }
+}
+
+TEST(CalendarHostile, RangesAtTheIntegerLimits)
+{
+    for (int32_t day : hostile::ints) {
+        for (int32_t code : hostile::codes) {
+            const int32_t begin = ZB_rangebegin(&day, &code);
+            const int32_t end = ZB_rangeend(&day, &code);
+            if (code == 1) {
+                EXPECT_EQ(begin, day);
+                EXPECT_EQ(end, day);
+            } else if (code == 8) {
+                EXPECT_EQ(begin, -5);
+                EXPECT_EQ(end, 99999999);
+            } else {
+                EXPECT_TRUE(hostile::is_date_or_zero(begin)) << day << " code " << code << " " << begin;
+                EXPECT_TRUE(hostile::is_date_or_zero(end)) << day << " code " << code << " " << end;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -20,11 +20,14 @@
 // on the functions the database declares, whatever their names.
 //
 //   zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]
-//   zbudf-ddl --verify MODULE_PATH
+//   zbudf-ddl --verify [--module-name NAME] MODULE_PATH
+//   zbudf-ddl --version
 //
 // --check diagnoses why a server may refuse the module, a line per finding;
-// --verify writes a query listing the declarations of a database that
-// differ from the catalogue.
+// --verify writes a script listing the declarations of a database that
+// differ from what the module needs, the legacy functions and the external
+// routines of the UDR module NAME (default zbUdr) alike, which fails when
+// it lists any; --version prints the project's version.
 //
 // Exit status: 0 on success, 1 when the module cannot be loaded, a
 // catalogue text cannot be read or a check fails, 2 on a usage error.
@@ -54,7 +57,7 @@ constexpr Job jobs[] = {
     {nullptr, option_drop | option_udr | option_alter | option_module_name | option_charset,
      write_scripts},
     {"--check", option_conf | option_udr_module, check_server},
-    {"--verify", 0, write_verify_query},
+    {"--verify", option_module_name, write_verify_query},
 };
 
 // Options that hold only beside another one, or only without it.
@@ -106,8 +109,12 @@ int usage(FILE* to = stderr)
                  "\n"
                  "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
                  "  why a server may refuse the module: a line with a verdict per finding\n"
-                 "       zbudf-ddl --verify MODULE_PATH\n"
-                 "  a SQL script listing the declarations that differ from the catalogue\n");
+                 "       zbudf-ddl --verify [--module-name NAME] MODULE_PATH\n"
+                 "  a SQL script listing the declarations that differ from what the module\n"
+                 "  needs, its legacy functions and the external routines of UDR module NAME\n"
+                 "  (default zbUdr); the script fails when it lists one\n"
+                 "       zbudf-ddl --version\n"
+                 "  the version of zbUdf\n");
     return 2;
 }
 
@@ -121,6 +128,10 @@ int main(int argc, char** argv)
         const std::string_view a = argv[i];
         if (a == "-h" || a == "--help") {
             usage(stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("zbudf-ddl %s\n", ZBUDF_VERSION);
             return 0;
         }
         const Job* named = nullptr;

@@ -10,8 +10,9 @@
 #include "check/findings.h"
 #include "jobs.h"
 
-// The configuration and plugins directories fb_config named at build time,
-// for a machine where it does not answer at run time.
+// The configuration and plugins directories of the server the build is for
+// (cmake/FirebirdServer.cmake), for a machine where fb_config does not
+// answer at run time.
 #ifndef ZBUDF_FB_CONF_DIR
 #define ZBUDF_FB_CONF_DIR ""
 #endif
@@ -97,7 +98,8 @@ int check_server(const Request& request)
     std::printf("%s\n", failed ? "Some checks failed: change what they say, then restart the server."
                                : "All checks passed.");
     std::printf("The server reads firebird.conf only when it starts: after a change restart it\n"
-                "(service firebird3.0 restart, or systemctl restart firebird3.0 under systemd).\n");
+                "(service " ZBUDF_FB_SERVICE " restart, or systemctl restart " ZBUDF_FB_SERVICE
+                " under systemd).\n");
     return failed ? 1 : 0;
 }
 

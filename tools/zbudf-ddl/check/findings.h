@@ -6,6 +6,15 @@
 #include <string>
 #include <string_view>
 
+// What the server applies where firebird.conf has no UdfAccess line, and the
+// name of its service, for the Firebird release the build is for.
+#ifndef ZBUDF_FB_UDF_ACCESS
+#define ZBUDF_FB_UDF_ACCESS "Restrict UDF"
+#endif
+#ifndef ZBUDF_FB_SERVICE
+#define ZBUDF_FB_SERVICE "firebird3.0"
+#endif
+
 namespace zbddl {
 
 enum class Verdict { ok, fail, skip };

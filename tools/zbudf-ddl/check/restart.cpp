@@ -77,7 +77,8 @@ Finding check_restart(const std::string& conf_file, const std::string& default_c
         for (const std::string& p : stale) pids += (pids.empty() ? "" : ", ") + p;
         return {Verdict::fail, "restart: the server (pid " + pids + ") started before " + conf_file +
                                    " last changed and still runs on the old settings",
-                "restart it: systemctl restart firebird3.0, or service firebird3.0 restart"};
+                "restart it: systemctl restart " ZBUDF_FB_SERVICE ", or service " ZBUDF_FB_SERVICE
+                " restart"};
     }
     if (!current.empty())
         return {Verdict::ok, "restart: the server (pid " + current.front() + ") started after " + conf_file +

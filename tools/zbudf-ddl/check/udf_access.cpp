@@ -66,10 +66,10 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root,
             setting = &l;
             break;
         }
-    std::string value = setting ? setting->value : "Restrict UDF";
+    std::string value = setting ? setting->value : ZBUDF_FB_UDF_ACCESS;
     std::string where = setting ? conf_file + " line " + std::to_string(setting->number) + ": " +
                                       setting->text
-                                : conf_file + ": no UdfAccess line, so Restrict UDF";
+                                : conf_file + ": no UdfAccess line, so " ZBUDF_FB_UDF_ACCESS;
     std::string fix_line = setting ? "replace line " + std::to_string(setting->number) +
                                          " (the server reads only the first UdfAccess line) with: " +
                                          wanted

@@ -165,10 +165,10 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
   END
 )";
     std::printf(
-        "-- Drops every external routine of module %s (file lib%s.so in the UDR\n"
-        "-- folder) that the database declares, whatever its name: each function of\n"
-        "-- engine UDR whose EXTERNAL NAME starts with '%s!'. Written by\n"
-        "-- zbudf-ddl --udr --drop.\n"
+        "-- Drops every external routine of module %s (file lib%s.so, on Windows\n"
+        "-- %s.dll, in the UDR folder) that the database declares, whatever its\n"
+        "-- name: each function of engine UDR whose EXTERNAL NAME starts with\n"
+        "-- '%s!'. Written by zbudf-ddl --udr --drop.\n"
         "-- This is the script for a database declared from zbUdr.sql or\n"
         "-- zbUdr-win1251.sql and for one switched from the legacy functions by\n"
         "-- zbudf-ddl --udr --alter.\n"
@@ -177,7 +177,7 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
         "-- function; isql exits with status 1 when one was kept, 0 otherwise (also\n"
         "-- when there was nothing to drop). Run it with isql in the database; it\n"
         "-- can run again.\n\n",
-        udr_module.c_str(), udr_module.c_str(), udr_module.c_str());
+        udr_module.c_str(), udr_module.c_str(), udr_module.c_str(), udr_module.c_str());
     print_walk(walk);
 }
 
@@ -216,10 +216,10 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
     std::printf(
         "-- Switches every legacy function of module %s that the database\n"
         "-- declares, whatever its name, to the external routine of module %s\n"
-        "-- (file lib%s.so in the UDR folder) on the same entry point, in place:\n"
-        "-- ALTER FUNCTION keeps its name, so the views, procedures and triggers\n"
-        "-- that call it go on working, with NULL in giving NULL out. Written by\n"
-        "-- zbudf-ddl --udr --alter.\n"
+        "-- (file lib%s.so, on Windows %s.dll, in the UDR folder) on the same entry\n"
+        "-- point, in place: ALTER FUNCTION keeps its name, so the views,\n"
+        "-- procedures and triggers that call it go on working, with NULL in giving\n"
+        "-- NULL out. Written by zbudf-ddl --udr --alter.\n"
         "-- A function is the module's when its MODULE_NAME is %s (with or without\n"
         "-- a folder before it and .so or .dll after it, in any case) and its\n"
         "-- ENTRY_POINT is one of the module's. Each keeps the length and the\n"
@@ -233,7 +233,8 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
         "-- procedure before may go on calling the legacy function until they\n"
         "-- reconnect.\n"
         "-- Afterwards zbUdr-drop.sql is the script that drops these functions.\n\n",
-        legacy_module.c_str(), udr_module.c_str(), udr_module.c_str(), legacy_module.c_str());
+        legacy_module.c_str(), udr_module.c_str(), udr_module.c_str(), udr_module.c_str(),
+        legacy_module.c_str());
     print_walk(walk);
     return true;
 }

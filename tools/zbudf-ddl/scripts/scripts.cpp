@@ -10,13 +10,6 @@
 
 namespace zbddl {
 
-namespace {
-
-constexpr const char* legacy_module_name = "zbUdf";
-constexpr const char* udr_module_name = "zbUdr";
-
-}  // namespace
-
 int write_scripts(const Request& request)
 {
     const bool udr = request.has(option_udr);
@@ -47,8 +40,8 @@ int write_scripts(const Request& request)
 
     if (udr) {
         std::printf("-- Declares the functions of the zbUdf catalogue as external routines of module\n"
-                    "-- %s (file lib%s.so in the UDR folder), written by zbudf-ddl.\n",
-                    udr_module.c_str(), udr_module.c_str());
+                    "-- %s (file lib%s.so, on Windows %s.dll, in the UDR folder), written by zbudf-ddl.\n",
+                    udr_module.c_str(), udr_module.c_str(), udr_module.c_str());
     } else {
         std::printf("-- Declares the functions of module %s, written by zbudf-ddl from its catalogue.\n",
                     legacy_module.c_str());

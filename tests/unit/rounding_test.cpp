@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "numbers_differential.h"
+#include "reference_numbers.h"
+
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -244,7 +247,8 @@ TEST(RoundByText, ValuesWithoutAFittingTextComeBackUnchanged)
 
 TEST(RoundByText, NoDigitLeftAtAnyDecimalsCountGivesTheValueItself)
 {
-    // A read-back of 16 or more digits used to drift by a few units.
+    // Where no digit is left, a read-back of the 16 or more digits would drift
+    // by a few units.
     const double big = 1.2345678901234569e23;
     const RoundCase cases[] = {
         {20542780832.956398, 6, 20542780832.956398},  // not 20542780832.9564
@@ -270,18 +274,9 @@ TEST(RoundByText, NoDigitLeftAtAnyDecimalsCountGivesTheValueItself)
     expect_rounds({9007199254740991.0, 0, two_53});
 }
 
-// A few million random cases in the normal build; fewer under the
-// sanitizers, which slow each call down about tenfold.
-int random_rounds()
-{
-    if (const char* env = std::getenv("ZBUDF_RANDOM_ROUNDS"))
-        return std::atoi(env);
-#if defined(__SANITIZE_ADDRESS__)
-    return 500000;
-#else
-    return 3000000;
-#endif
-}
+// A few million random cases in the normal build, fewer under the
+// sanitizers.
+long long random_rounds() { return differential::random_cases(3000000, 500000); }
 
 // One random case: false, with the case reported, when round_by_text and the
 // exact reference differ.
@@ -303,9 +298,9 @@ TEST(RoundByText, AgreesWithExactReferenceOnRandomValues)
     std::uniform_real_distribution<double> one_two(1.0, 2.0);
     std::uniform_int_distribution<int> decimals(0, 9);
     std::uniform_int_distribution<int> coin(0, 1);
-    const int rounds = random_rounds();
+    const long long rounds = random_rounds();
     int mismatches = 0;
-    for (int i = 0; i < rounds && mismatches < 20; ++i) {
+    for (long long i = 0; i < rounds && mismatches < 20; ++i) {
         const int n = decimals(rng);
         const double sign = coin(rng) != 0 ? -1.0 : 1.0;
         double x = 0;
@@ -350,9 +345,9 @@ TEST(RoundByText, AgreesWithExactReferenceFromTenToTwentyTwoDecimals)
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> unit(1.0, 10.0);
     std::uniform_int_distribution<int> decimals(10, 22);
-    const int rounds = random_rounds() / 10;
+    const long long rounds = random_rounds() / 10;
     int mismatches = 0;
-    for (int i = 0; i < rounds && mismatches < 20; ++i) {
+    for (long long i = 0; i < rounds && mismatches < 20; ++i) {
         const int n = decimals(rng);
         // Magnitudes on both sides of |x| * 10^n = 2^53.
         const int e = std::uniform_int_distribution<int>(-n - 3, 17 - n)(rng);
@@ -448,6 +443,38 @@ TEST(Arithmetic, SafeDivFallsBackOnlyStrictlyInsideTheNearZeroBounds)
     // A denominator that is not a number fails both comparisons and divides.
     const double a = 1, b = not_a_number, c = 99;
     EXPECT_TRUE(std::isnan(ZB_safediv(&a, &b, &c)));
+}
+
+// ---- Against the snprintf reference ----------------------------------------
+// ROUND and RND: round_by_text against zbref::round to the last bit, over the
+// random inputs of numbers_differential.h.
+
+using namespace differential;
+
+bool round_agrees(double x, std::int32_t n)
+{
+    const double fast = zb::round_by_text(x, n);
+    const double reference = zbref::round(x, n);
+    if (same_bits(fast, reference))
+        return true;
+    ADD_FAILURE() << std::hexfloat << "round_by_text(" << x << ", " << n << ") = " << fast
+                  << ", reference " << reference;
+    return false;
+}
+
+TEST(NumbersDifferential, RoundOnOrdinaryValues)
+{
+    run_cases(half_count(), 101, [](Rng& rng, long long) {
+        return round_agrees(ordinary_value(rng), pick(rng, -2, 8));
+    });
+}
+
+TEST(NumbersDifferential, RoundAtTheHardPlaces)
+{
+    run_cases(half_count(), 102, [](Rng& rng, long long) {
+        const int n = hard_decimals(rng);
+        return round_agrees(hard_value(rng, n), n);
+    });
 }
 
 }  // namespace
