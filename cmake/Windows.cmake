@@ -51,12 +51,6 @@ endif()
 # ---- The modules ----------------------------------------------------------
 set(ZBUDF_WIN_LINK_OPTIONS -static -static-libgcc -static-libstdc++ -Wl,--no-undefined)
 
-file(GLOB ZBUDF_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/src/module/*.cpp
-     ${PROJECT_SOURCE_DIR}/src/calendar/*.cpp
-     ${PROJECT_SOURCE_DIR}/src/numbers/*.cpp
-     ${PROJECT_SOURCE_DIR}/src/text/*.cpp
-     ${PROJECT_SOURCE_DIR}/src/logic/*.cpp)
 add_library(zbudf_objects OBJECT ${ZBUDF_SOURCES})
 target_include_directories(zbudf_objects PUBLIC ${PROJECT_SOURCE_DIR}/include)
 target_include_directories(zbudf_objects SYSTEM PUBLIC ${ZBUDF_WIN_INCLUDE_DIR})
