@@ -16,7 +16,8 @@
 // ENGINE UDR), text as VARCHAR(n) where the catalogue says CSTRING(n);
 // --drop drops them, and --alter turns functions already declared as legacy
 // UDFs into those external routines in place (ALTER FUNCTION), which keeps
-// the views and procedures that use them.
+// the views and procedures that use them. The drop scripts and --alter work
+// on the functions the database declares, whatever their names.
 //
 //   zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]
 //   zbudf-ddl --check --udr [--conf FIREBIRD_CONF] [--udr-module PATH]
