@@ -29,6 +29,21 @@ grep -q "MODULE_NAME 'o''dd';" "$work/named.sql" || fail "module name not quoted
 grep -qF "SIMILAR TO UPPER('(%[/\\\\])?o''d\\_d\\%(.so|.dll)?') ESCAPE '\\'" "$work/named-drop.sql" \
   || fail "module name not written as a pattern in the drop script"
 
+# A name that would end a comment line or an external routine's module part
+# is a usage error, and nothing is written.
+for bad in $'zbUdf\nDROP TABLE t;' "zb!Udf" $'zb\tUdf' ""; do
+  for job in "" --udr --verify; do
+    status=0
+    "$tool" $job --module-name "$bad" "$module" > "$work/out" 2> /dev/null || status=$?
+    [ "$status" -eq 2 ] && [ ! -s "$work/out" ] || fail "${job:-create} --module-name '$bad': status $status"
+  done
+done
+# A module path with a newline stays inside the verify script's comments.
+mkdir "$work/odd"$'\n'"DROP TABLE t;"
+cp "$module" "$work/odd"$'\n'"DROP TABLE t;/zbUdf.so"
+"$tool" --verify "$work/odd"$'\n'"DROP TABLE t;/zbUdf.so" > "$work/odd.sql"
+! grep -q '^DROP TABLE' "$work/odd.sql" || fail "the module path's newline ended a comment line"
+
 # The build's own scripts are the tool's output.
 cmp -s "$work/ddl.sql" "$build_dir/zbUdf.sql" || fail "build's zbUdf.sql differs from the tool's output"
 

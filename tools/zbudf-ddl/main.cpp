@@ -90,7 +90,7 @@ constexpr OptionWord options[] = {
     {"--drop", option_drop, nullptr, nullptr},
     {"--udr", option_udr, nullptr, nullptr},
     {"--alter", option_alter, nullptr, nullptr},
-    {"--module-name", option_module_name, &Request::module_name, nullptr},
+    {"--module-name", option_module_name, &Request::module_name, read_module_name},
     {"--charset", option_charset, &Request::charset, read_charset},
     {"--conf", option_conf, &Request::conf, nullptr},
     {"--udr-module", option_udr_module, &Request::udr_module, nullptr},

@@ -341,12 +341,12 @@ int write_verify_query(const Request& request)
     std::string module_literals, module_list;
     for (const std::string& m : module_names) {
         module_literals += (module_literals.empty() ? "" : ", ") + sql_literal(m);
-        module_list += (module_list.empty() ? "" : " or ") + sql_literal(m);
+        module_list += (module_list.empty() ? "" : " or ") + comment_text(sql_literal(m));
     }
     const std::string udr_module = request.module_name.empty() ? udr_module_name : request.module_name;
 
     const auto position = [](const std::string& k) { return "IIF(" + k + " = 0, 'result', 'argument ' || " + k + ")"; };
-    std::fputs(fill(header, {{"module", module_path},
+    std::fputs(fill(header, {{"module", comment_text(module_path)},
                              {"module_names", module_list},
                              {"entry_points", comment_lines(entry_points)},
                              {"external_name", sql_literal(udr_module + "!routine")}})
