@@ -4,7 +4,7 @@
 Started by bench/sql_bench.sh, which builds the modules first. Over one
 table of N rows (1,000,000 by default) it times, in isql-fb with SET STATS,
 SELECT COUNT(expression) FROM bench for each function: as a legacy UDF, as
-an external routine (UDR) when the build has that module, and the nearest
+an external routine (UDR), and the nearest
 Firebird built-in where there is one. The bare row loop (SELECT COUNT(*)
 over the same rows, timed before and after in the same session, the faster
 of the two) is subtracted, so each figure is the cost of one call. Each

@@ -15,16 +15,7 @@ jobs=$(nproc 2> /dev/null || echo 2)
 
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZBUDF_TESTS=OFF -DZBUDF_BENCH=OFF > /dev/null
-targets=(zbUdf zbudf-ddl zbudf_ddl_scripts)
-udr_args=()
-if grep -q '^\.\.\. zbUdr$' <<< "$(cmake --build build-bench --target help)"; then
-  targets+=(zbUdr zbudr_ddl_scripts)
-fi
-cmake --build build-bench -j "$jobs" --target "${targets[@]}" > /dev/null
-udr_module=build-bench/libzbUdr.so
-[ -f "$udr_module" ] || udr_module=$(find build-bench -name libzbUdr.so -newer build-bench/zbUdf.so -print -quit)
-if [ -n "$udr_module" ] && [ -f build-bench/zbUdr.sql ]; then
-  udr_args=(--udr "$udr_module" --udr-ddl build-bench/zbUdr.sql)
-fi
+cmake --build build-bench -j "$jobs" --target zbUdf zbUdr zbudf-ddl zbudf_ddl_scripts \
+  zbudr_ddl_scripts > /dev/null
 exec python3 bench/sql_bench.py --udf build-bench/zbUdf.so --udf-ddl build-bench/zbUdf.sql \
-  "${udr_args[@]}" "$@"
+  --udr build-bench/libzbUdr.so --udr-ddl build-bench/zbUdr.sql "$@"

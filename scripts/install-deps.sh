@@ -10,6 +10,10 @@ packages=(
   firebird3.0-server iproute2
   clang libclang-rt-14-dev
   debootstrap dpkg-dev file lintian
+  # The Windows modules: cross compilers, Wine to run their tests (the
+  # 32-bit loader comes from the i386 architecture), and a compiler cache.
+  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  wine wine64 wine32:i386 ccache
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -25,8 +29,12 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+foreign=$(dpkg --print-foreign-architectures)
+if [[ " ${missing[*]} " == *":i386 "* && $'\n'$foreign$'\n' != *$'\n'i386$'\n'* ]]; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 
 # The server package starts the system's Firebird server at once. The tests
 # run private servers of their own (scripts/fb-server.sh) and never use it:

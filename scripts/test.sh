@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests, the
 # export and tool checks, the SQL cases in the embedded Firebird engine and
-# a private server under load, then all but the last again in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets for
-# a fixed number of runs, and the threads test under ThreadSanitizer.
+# a private server under load; the Windows modules, cross-built and tested
+# under Wine against the Linux ones; then all but the last two again in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz
+# targets for a fixed number of runs, and the threads test under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2> /dev/null || echo 2)
@@ -15,6 +17,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBUDF_WERROR=ON > /dev/n
 cmake --build build -j "$jobs"
 echo "== tests"
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600)
+
+# Skipped (77) only where mingw-w64 or Wine is missing; install-deps.sh
+# installs both.
+status=0
+bash scripts/windows.sh --host-build build test || status=$?
+if [ $status -eq 77 ]; then
+  echo "== windows modules skipped"
+elif [ $status -ne 0 ]; then
+  exit $status
+fi
 
 echo "== sanitizer build"
 # The engine cases run here too, with the sanitized module loaded into isql

@@ -12,10 +12,37 @@ fail() { echo "FAIL: $*"; exit 1; }
 grep -q '^DECLARE EXTERNAL FUNCTION "TRIM"$' "$work/ddl.sql" || fail "TRIM is not quoted"
 grep -q '^DECLARE EXTERNAL FUNCTION ROUND$' "$work/ddl.sql" || fail "ROUND should stay unquoted"
 grep -q "ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdf';" "$work/ddl.sql" || fail "default module name"
+# The quoted name runs from a block that declares it in dialect 3 only.
+grep -q "^    EXECUTE STATEMENT '$" "$work/ddl.sql" || fail "TRIM not declared through EXECUTE STATEMENT"
+grep -q "^  ENTRY_POINT ''ZB_trim'' MODULE_NAME ''zbUdf''';$" "$work/ddl.sql" || fail "TRIM's statement text"
 "$tool" --drop "$module" > "$work/drop.sql"
-[ "$(grep -c '^DROP EXTERNAL FUNCTION ' "$work/drop.sql")" -eq 43 ] || fail "expected 43 drops"
+# The drop script works on what the database declares (tests/migrate runs
+# it): one block over the module's 42 entry points, no statement per name.
+[ "$(grep -o "'ZB_[a-z_]*'" "$work/drop.sql" | sort -u | wc -l)" -eq 42 ] || fail "expected 42 entry points in the drop script"
+! grep -q '^DROP ' "$work/drop.sql" || fail "a DROP statement outside the block"
+cmp -s "$work/drop.sql" "$build_dir/zbUdf-drop.sql" || fail "build's zbUdf-drop.sql differs from the tool's output"
 "$tool" --module-name "o'dd" "$module" > "$work/named.sql"
 grep -q "MODULE_NAME 'o''dd';" "$work/named.sql" || fail "module name not quoted as a literal"
+# In the drop script the name is a SIMILAR TO pattern: quotes doubled, its
+# own characters escaped.
+"$tool" --drop --module-name "o'd_d%" "$module" > "$work/named-drop.sql"
+grep -qF "SIMILAR TO UPPER('(%[/\\\\])?o''d\\_d\\%(.so|.dll)?') ESCAPE '\\'" "$work/named-drop.sql" \
+  || fail "module name not written as a pattern in the drop script"
+
+# A name that would end a comment line or an external routine's module part
+# is a usage error, and nothing is written.
+for bad in $'zbUdf\nDROP TABLE t;' "zb!Udf" $'zb\tUdf' ""; do
+  for job in "" --udr --verify; do
+    status=0
+    "$tool" $job --module-name "$bad" "$module" > "$work/out" 2> /dev/null || status=$?
+    [ "$status" -eq 2 ] && [ ! -s "$work/out" ] || fail "${job:-create} --module-name '$bad': status $status"
+  done
+done
+# A module path with a newline stays inside the verify script's comments.
+mkdir "$work/odd"$'\n'"DROP TABLE t;"
+cp "$module" "$work/odd"$'\n'"DROP TABLE t;/zbUdf.so"
+"$tool" --verify "$work/odd"$'\n'"DROP TABLE t;/zbUdf.so" > "$work/odd.sql"
+! grep -q '^DROP TABLE' "$work/odd.sql" || fail "the module path's newline ended a comment line"
 
 # The build's own scripts are the tool's output.
 cmp -s "$work/ddl.sql" "$build_dir/zbUdf.sql" || fail "build's zbUdf.sql differs from the tool's output"

@@ -1,87 +1,187 @@
 #!/usr/bin/env bash
-# zbudf-ddl --verify in the embedded engine: its script lists nothing for the
-# shipped declarations (plain and WIN1251) and one row per difference for
-# wrong ones, which are declared and listed but never called.
+# zbudf-ddl --verify in the embedded engine: its script lists nothing and
+# succeeds over the shipped declarations (legacy and external routines,
+# plain and WIN1251), and over wrong ones lists one row per difference and
+# fails. The wrong declarations are declared and listed, never called.
 set -euo pipefail
-tool=$1 module=$2 ddl=$3 ddl_win1251=$4
-scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
+tool=$1 module=$2 udr_module=$3 lenient_udr=$4 build_dir=$5
+here=$(cd "$(dirname "$0")" && pwd)
+scripts=$(cd "$here/../scripts" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-mkdir -p "$work/udf"
+# Root "real" loads the modules of the build. Root "lenient" has a UDR module
+# that takes any declaration of some of libzbUdr.so's names, as libzbUdr.so
+# and as libother.so: there the wrong external routines can be declared.
+mkdir -p "$work/udf" "$work/udr" "$work/lenient"
 cp "$module" "$work/udf/zbUdf.so"
-bash "$scripts/embedded-root.sh" "$work/root" "$work/udf"
-export FIREBIRD=$work/root FIREBIRD_LOCK=$work/lock FIREBIRD_TMP=$work
+cp "$udr_module" "$work/udr/libzbUdr.so"
+cp "$lenient_udr" "$work/lenient/libzbUdr.so"
+cp "$lenient_udr" "$work/lenient/libother.so"
+bash "$scripts/embedded-root.sh" "$work/real" "$work/udf" "$work/udr"
+bash "$scripts/embedded-root.sh" "$work/lenient-root" "$work/udf" "$work/lenient"
+export FIREBIRD_LOCK=$work/lock FIREBIRD_TMP=$work
 unset ISC_USER ISC_PASSWORD
-"$tool" --verify "$work/udf/zbUdf.sql" > /dev/null 2>&1 && fail "--verify accepted a file that is no module"
-"$tool" --verify "$work/udf/zbUdf.so" > "$work/verify.sql"
+sql() { FIREBIRD=$work/$1 isql-fb -q -user SYSDBA "${@:2}"; }
+create() { sql "$1" <<< "CREATE DATABASE '$2' DEFAULT CHARACTER SET UTF8;"; }
 
-# The rows of the script's answer, blanks collapsed; isql prints no header
-# when there is no row.
-listed() {
-  isql-fb -q -user SYSDBA -i "$work/verify.sql" "$1" 2>&1 |
-    awk 'seen && NF { $1 = $1; print } /^=+ /{ seen = 1 }' > "$work/listed"
-  if grep -q -E 'SQLSTATE|error' "$work/listed"; then cat "$work/listed"; fail "the script failed"; fi
+"$tool" --verify "$build_dir/zbUdf.sql" > /dev/null 2>&1 && fail "--verify accepted a file that is no module"
+
+# run_verify DB [OPTION...]: the script's rows, blanks collapsed, in
+# $work/listed; its messages in $work/messages; isql's exit status in $status.
+# isql prints no header when there is no row, and the header again every 20.
+run_verify() {
+  local db=$1
+  shift
+  "$tool" --verify "$@" "$work/udf/zbUdf.so" > "$work/verify.sql"
+  status=0
+  sql real -i "$work/verify.sql" "$db" > "$work/out" 2> "$work/messages" || status=$?
+  awk 'NF && !/^FUNCTION_NAME +ENTRY_POINT +DIFFERENCE +DECLARED +EXPECTED *$/ && !/^[= ]+$/ {
+         $1 = $1; print }' "$work/out" > "$work/listed"
 }
 
-# A UTF8 database: text lengths are stored in bytes, four per character.
-db=$work/verify.fdb
-isql-fb -q -user SYSDBA <<< "CREATE DATABASE '$db' DEFAULT CHARACTER SET UTF8;"
-isql-fb -q -user SYSDBA -i "$ddl" "$db"
-listed "$db"
-[ ! -s "$work/listed" ] || { cat "$work/listed"; fail "the shipped declarations are listed"; }
-isql-fb -q -user SYSDBA "$db" <<< 'SELECT COUNT(*) AS N FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME = '"'zbUdf'"';' |
-  grep -E '^ *43 *$' > /dev/null || fail "the shipped script did not declare 43 functions"
+# Every symbol the module exports is an entry point the script checks.
+"$tool" --verify "$work/udf/zbUdf.so" > "$work/verify.sql"
+sed -n '/The entry points:/,/^-- Not listed/p' "$work/verify.sql" | tr -s ' \n' '\n\n' > "$work/checked"
+for symbol in $(nm -D --defined-only "$module" | awk '{ print $3 }'); do
+  grep -qx -- "$symbol" "$work/checked" || fail "the script does not check entry point $symbol"
+done
 
-# The declarations in WIN1251 agree too.
-isql-fb -q -user SYSDBA <<< "CREATE DATABASE '$work/win1251.fdb' DEFAULT CHARACTER SET UTF8;"
-isql-fb -q -user SYSDBA -i "$ddl_win1251" "$work/win1251.fdb"
-listed "$work/win1251.fdb"
-[ ! -s "$work/listed" ] || { cat "$work/listed"; fail "the WIN1251 declarations are listed"; }
-
-isql-fb -q -user SYSDBA "$db" << 'EOF'
--- Wrong: one argument too few, no BY VALUE, a wrong type, shorter texts,
--- FREE_IT on a result inside the argument, a descriptor, a returned parameter.
-DECLARE EXTERNAL FUNCTION SUBSTR2 CSTRING(180), INTEGER RETURNS CSTRING(180)
-  ENTRY_POINT 'ZB_substr' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION BIT_AND_REF INTEGER, INTEGER RETURNS INTEGER
-  ENTRY_POINT 'ZB_bitand' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION DAY_INT INTEGER RETURNS INTEGER BY VALUE
-  ENTRY_POINT 'ZB_day' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION UPPER_SHORT CSTRING(100) RETURNS CSTRING(20)
-  ENTRY_POINT 'ZB_s_upper' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION LTRIM_FREE CSTRING(180) RETURNS CSTRING(180) FREE_IT
-  ENTRY_POINT 'ZB_ltrim' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION MOD_DESC INTEGER, INTEGER BY DESCRIPTOR RETURNS INTEGER BY VALUE
-  ENTRY_POINT 'ZB_mod' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION SUBSTR_PARAM CSTRING(180), INTEGER, INTEGER RETURNS PARAMETER 1
-  ENTRY_POINT 'ZB_substr' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION NOW_ARG INTEGER RETURNS DOUBLE PRECISION BY VALUE
-  ENTRY_POINT 'ZB_now' MODULE_NAME 'zbUdf';
--- Right: a longer FREE_IT result, an argument declared NULL, the same entry
--- point under a second name, and an entry point that is not the module's.
-DECLARE EXTERNAL FUNCTION LEN_NULL CSTRING(180) NULL RETURNS INTEGER BY VALUE
-  ENTRY_POINT 'ZB_length' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION FORMAT_WIDE DOUBLE PRECISION, INTEGER, INTEGER
-  RETURNS CSTRING(255) FREE_IT ENTRY_POINT 'ZB_format' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION ROUND2 DOUBLE PRECISION, INTEGER RETURNS DOUBLE PRECISION BY VALUE
-  ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdf';
-DECLARE EXTERNAL FUNCTION OTHER_UDF INTEGER RETURNS INTEGER
-  ENTRY_POINT 'other_entry' MODULE_NAME 'otherUdf';
+# The shipped scripts, each in a UTF8 database (text lengths stored in
+# bytes, four per character): nothing listed, isql exits 0. The legacy one
+# also gets the declarations users write by hand for the entry points
+# without a catalogue entry.
+for script in zbUdf.sql zbUdf-win1251.sql zbUdr.sql zbUdr-win1251.sql; do
+  db=$work/${script%.sql}.fdb
+  create real "$db"
+  sql real -i "$build_dir/$script" "$db"
+  [ "$(sql real "$db" <<< 'SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$SYSTEM_FLAG = 0;' |
+       awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }')" = 43 ] || fail "$script did not declare 43 functions"
+  if [ "$script" = zbUdf.sql ]; then
+    sql real "$db" << 'EOF'
+DECLARE EXTERNAL FUNCTION GETUDF INTEGER RETURNS CSTRING(120)
+  ENTRY_POINT 'getudf' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION GETPARAM INTEGER RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'getparam' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION DATETIME_TO_STR DOUBLE PRECISION RETURNS CSTRING(36) FREE_IT
+  ENTRY_POINT 'ZB_datetime_to_str' MODULE_NAME 'zbUdf';
 COMMIT;
 EOF
-listed "$db"
-cat > "$work/expected" << 'EOF'
+  fi
+  run_verify "$db"
+  [ "$status" -eq 0 ] || { cat "$work/out" "$work/messages"; fail "$script: isql exited with $status"; }
+  [ ! -s "$work/out" ] && [ ! -s "$work/messages" ] || { cat "$work/out" "$work/messages"; fail "$script: listed"; }
+done
+
+db=$work/wrong.fdb
+create lenient-root "$db"
+sql lenient-root -i "$here/tools/legacy_declarations.sql" "$db"
+sql lenient-root "$db" << EOF
+-- The module named with its directory, which the server must allow.
+DECLARE EXTERNAL FUNCTION TIMER_PATH RETURNS INTEGER
+  ENTRY_POINT 'ZB_timer' MODULE_NAME '$work/udf/zbUdf';
+COMMIT;
+EOF
+sql lenient-root "$db" << 'EOF'
+-- External routines, wrong: no arguments, one fewer, one more, a text for
+-- a number and the reverse, a date for a number, a routine the module lacks,
+-- one in a package, one of another module.
+CREATE FUNCTION U_DAY0 RETURNS INTEGER EXTERNAL NAME 'zbUdr!ZB_day' ENGINE UDR;
+CREATE FUNCTION U_BITAND1 (A INTEGER) RETURNS INTEGER EXTERNAL NAME 'zbUdr!ZB_bitand' ENGINE UDR;
+CREATE FUNCTION U_IIFF2 (A INTEGER, B DOUBLE PRECISION) RETURNS DOUBLE PRECISION
+  EXTERNAL NAME 'zbUdr!ZB_iiff' ENGINE UDR;
+CREATE FUNCTION U_ROUND3 (A DOUBLE PRECISION, B INTEGER, C INTEGER) RETURNS DOUBLE PRECISION
+  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;
+CREATE FUNCTION U_SUBSTR_TEXT (A VARCHAR(180), B VARCHAR(5), C INTEGER) RETURNS VARCHAR(180)
+  EXTERNAL NAME 'zbUdr!ZB_substr' ENGINE UDR;
+CREATE FUNCTION U_LEN_NUMBER (A INTEGER) RETURNS INTEGER EXTERNAL NAME 'zbUdr!ZB_length' ENGINE UDR;
+CREATE FUNCTION U_TRIM_NUMBER (A VARCHAR(180)) RETURNS INTEGER EXTERNAL NAME 'zbUdr!ZB_trim' ENGINE UDR;
+CREATE FUNCTION U_ABS_DATE (A DATE) RETURNS DOUBLE PRECISION EXTERNAL NAME 'zbUdr!ZB_abs' ENGINE UDR;
+CREATE FUNCTION U_GETUDF (A INTEGER) RETURNS VARCHAR(120) EXTERNAL NAME 'zbUdr!getudf' ENGINE UDR;
+CREATE FUNCTION U_OTHER RETURNS INTEGER EXTERNAL NAME 'other!ZB_day' ENGINE UDR;
+SET TERM ^ ;
+CREATE PACKAGE P AS BEGIN FUNCTION DAY0 RETURNS INTEGER; END^
+CREATE PACKAGE BODY P AS BEGIN
+  FUNCTION DAY0 RETURNS INTEGER EXTERNAL NAME 'zbUdr!ZB_day' ENGINE UDR;
+END^
+SET TERM ; ^
+-- External routines, right: other numbers, texts of other lengths and
+-- character sets, a domain and a column's type, a routine's extra name part.
+CREATE DOMAIN SERIAL_DATE AS DOUBLE PRECISION;
+CREATE TABLE T (C INTEGER);
+CREATE FUNCTION R_ROUND_INT (A INTEGER, B SMALLINT) RETURNS INTEGER
+  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;
+CREATE FUNCTION R_UPPER (A VARCHAR(10) CHARACTER SET UTF8) RETURNS VARCHAR(500) CHARACTER SET UTF8
+  EXTERNAL NAME 'zbUdr!ZB_s_upper' ENGINE UDR;
+CREATE FUNCTION R_FORMAT (A NUMERIC(18, 4), B BIGINT, C DECIMAL(9, 2)) RETURNS CHAR(30)
+  EXTERNAL NAME 'zbUdr!ZB_format' ENGINE UDR;
+CREATE FUNCTION R_DAY (A SERIAL_DATE) RETURNS TYPE OF COLUMN T.C
+  EXTERNAL NAME 'zbUdr!ZB_day!more' ENGINE UDR;
+COMMIT;
+EOF
+
+# One row per difference; the legacy rows first, which a --module-name of
+# the UDR module does not change.
+cat > "$work/legacy" << 'EOF'
+BEGINDATE ZB_begindate argument 1 passing BY REFERENCE BY VALUE
+BEGINDATE ZB_begindate argument 2 passing BY REFERENCE BY VALUE
 BIT_AND_REF ZB_bitand result passing BY REFERENCE BY VALUE
+DATETIME_INT ZB_datetime_to_str result type INTEGER CSTRING(36)
+DATETIME_INT ZB_datetime_to_str result passing BY VALUE FREE_IT
+DATE_NOT_FREED ZB_date_to_str result passing BY REFERENCE FREE_IT
 DAY_INT ZB_day argument 1 type INTEGER DOUBLE PRECISION
+DUMP_VALUE ZB_dump result passing BY VALUE BY REFERENCE
+DUMP_WIDER ZB_dump result type DOUBLE PRECISION INTEGER
+GETPARAM_REF getparam result passing BY REFERENCE BY VALUE
+GETPARAM_TEXT getparam result type CSTRING(10) INTEGER
+GETPARAM_TEXT getparam result passing BY REFERENCE BY VALUE
+GETUDF_FREE getudf result passing FREE_IT BY REFERENCE
+GETUDF_INT getudf result type INTEGER CSTRING(105)
+GETUDF_INT getudf result passing BY VALUE BY REFERENCE
 LTRIM_FREE ZB_ltrim result passing FREE_IT BY REFERENCE
 MOD_DESC ZB_mod argument 2 passing BY DESCRIPTOR BY REFERENCE
 NOW_ARG ZB_now argument count 1 0
+NO_SUCH ZB_nothing entry point not in the module one of the module's
+RAND_FILE ZB_rand result passing BY REFERENCE BY VALUE
+RAND_REF ZB_rand result passing BY REFERENCE BY VALUE
 SUBSTR2 ZB_substr argument count 2 3
 SUBSTR_PARAM ZB_substr result PARAMETER 1 CSTRING(180)
+TIMER_PATH ZB_timer result passing BY REFERENCE BY VALUE
 UPPER_SHORT ZB_s_upper result length CSTRING(20) CSTRING(250)
 UPPER_SHORT ZB_s_upper argument 1 length CSTRING(100) CSTRING(250)
 EOF
-diff "$work/expected" "$work/listed" || fail "listed differences are not the expected ones"
-echo "ddl --verify: ok (shipped script: nothing listed; $(wc -l < "$work/expected") differences of 8 wrong declarations)"
+cat > "$work/routines" << 'EOF'
+P.DAY0 zbUdr!ZB_day argument count 0 1
+U_ABS_DATE zbUdr!ZB_abs argument 1 kind DATE any number
+U_BITAND1 zbUdr!ZB_bitand argument count 1 2
+U_DAY0 zbUdr!ZB_day argument count 0 1
+U_GETUDF zbUdr!getudf routine not in the module one of the module's
+U_IIFF2 zbUdr!ZB_iiff argument count 2 3
+U_LEN_NUMBER zbUdr!ZB_length argument 1 kind INTEGER any text
+U_ROUND3 zbUdr!ZB_round argument count 3 2
+U_SUBSTR_TEXT zbUdr!ZB_substr argument 2 kind VARCHAR(5) any number
+U_TRIM_NUMBER zbUdr!ZB_trim result kind INTEGER any text
+EOF
+
+# expect_listed ROWS... [-- OPTION...]: the script lists exactly the rows of
+# those files, in name order, and fails, its message counting them.
+expect_listed() {
+  local files=() rows names
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
+  [ $# -eq 0 ] || shift
+  run_verify "$db" "$@"
+  cat "${files[@]}" | LC_ALL=C sort -s -k1,1 > "$work/expected"
+  diff "$work/expected" "$work/listed" || fail "listed differences are not the expected ones ($*)"
+  [ "$status" -ne 0 ] || fail "isql exited with 0 after listing differences ($*)"
+  rows=$(wc -l < "$work/expected")
+  names=$(cut -d' ' -f1 "$work/expected" | sort -u | wc -l)
+  grep -qF "conversion error from string \"$rows differences in $names declarations, listed above\"" \
+    "$work/messages" || { cat "$work/messages"; fail "no count of $rows differences in $names declarations"; }
+}
+expect_listed "$work/legacy" "$work/routines"
+echo 'U_OTHER other!ZB_day argument count 0 1' > "$work/other"
+expect_listed "$work/legacy" "$work/other" -- --module-name other
+expect_listed "$work/legacy" -- --module-name "o'dd"
+echo "ddl --verify: ok (4 shipped scripts: nothing listed; $(cat "$work/legacy" "$work/routines" | wc -l)" \
+  "differences of wrong legacy declarations and external routines)"

@@ -18,6 +18,9 @@ set -euo pipefail
 source_dir=$(cd "${1:?usage: e2e_install.sh SOURCE_DIR}" && pwd)
 jobs=${ZBUDF_E2E_JOBS:-4}
 work=$(mktemp -d)
+# The service account that --check judges access as once the server stops
+# must reach the staged files.
+chmod 755 "$work"
 server=$work/server
 stop_server() { bash "$source_dir/scripts/fb-server.sh" stop "$server"; }
 trap 'stop_server || true; rm -rf "$work"' EXIT
@@ -75,9 +78,16 @@ ddl=$prefix/bin/zbudf-ddl
 module=$stage$udf_dir/zbUdf.so
 udr_module=$stage$udr_dir/libzbUdr.so
 
-# A copy of Debian's firebird.conf, edited below as the page says.
+# Debian's firebird.conf as the package ships it, never the machine's own
+# (which an installation following the page has edited), edited below as
+# the page says. The fixture must be the installed package's conffile.
 conf=$work/firebird.conf
-cp "$(fb_config --confdir)/firebird.conf" "$conf"
+fixture=$source_dir/tests/fixtures/debian12-firebird.conf
+shipped=$(dpkg-query -W -f='${Conffiles}\n' firebird3.0-common 2> /dev/null |
+  awk '$1 == "/etc/firebird/3.0/firebird.conf" { print $2 }') || true
+[ -z "$shipped" ] || [ "$(md5sum < "$fixture" | cut -d' ' -f1)" = "$shipped" ] ||
+  fail "$fixture is not the firebird.conf of the installed firebird3.0-common: copy it from that package"
+cp "$fixture" "$conf"
 grep -qx 'UdfAccess = None' "$conf" || fail "Debian's firebird.conf has no 'UdfAccess = None' line"
 db=$work/db/x.fdb
 mkdir -p "$work/db"
@@ -109,9 +119,16 @@ check() {  # expected exit status, then patterns the output must hold
   done
 }
 check 1 '^\[FAIL\] UdfAccess: .*UdfAccess = None' "fix: .*UdfAccess = Restrict $stage$udf_dir\$"
+# The external routines alone need no UdfAccess: they pass on this server.
+rc=0
+"$ddl" --check --udr --conf "$live" --udr-module "$udr_module" > "$work/check.log" || rc=$?
+[ $rc -eq 0 ] || { cat "$work/check.log"; fail "--check --udr exit status $rc on UdfAccess = None"; }
+grep -qE "^\[ ok \] UDR module: .* lies in the UDR path $stage$udr_dir, readable as user root \(the running server, pid $(cat "$server/pid")\)\$" \
+  "$work/check.log" || { cat "$work/check.log"; fail "--check --udr: no UDR line judged as the running server's user"; }
 
 step "the UdfAccess edit of the installation page on the running server's file"
-edit=$(grep -oE "^sudo sed -i '[^']+' /etc/firebird/3.0/firebird.conf$" "$install_page") ||
+edit=$(grep -E "^sed -i '[^']+' /etc/firebird/3.0/firebird.conf$" "$install_page" |
+  grep -F "'s|^UdfAccess = None\$|") ||
   fail "$install_page gives no sed command for firebird.conf"
 same_in_readme "$edit"
 expression=$(cut -d"'" -f2 <<< "$edit")
@@ -128,7 +145,7 @@ stop_server
 ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir" "$stage$udr_dir"
 url=127.0.0.1/$(cat "$server/port"):$db
 check 0 '^\[ ok \] module: ' '^\[ ok \] catalogue: 43 entries read' '^\[ ok \] UdfAccess: ' \
-  "^\\[ ok \\] UDR module: .* lies in the UDR path $stage$udr_dir\$" \
+  "^\\[ ok \\] UDR module: .* lies in the UDR path $stage$udr_dir, readable as user root \\(the running server, pid $(cat "$server/pid")\\)\$" \
   "^\\[ ok \\] restart: the server \\(pid $(cat "$server/pid")\\) started after"
 
 step "functions over TCP"
@@ -170,6 +187,9 @@ count=$(sql "$url" <<< "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WH
 pid=$(cat "$server/pid")
 stop_server
 ! kill -0 "$pid" 2> /dev/null || grep -q '^[^)]*) [ZX]' "/proc/$pid/stat" || fail "server $pid still running"
+# A stopped server is a step left to do, not a pass.
+check 3 '^\[ ok \] UdfAccess: ' "^\\[TODO\\] restart: no running server reads $live"
+! grep -qF 'All checks passed' "$work/check.log" || fail "--check: a stopped server reported as all passed"
 DESTDIR=$stage cmake --build "$work/build" --target uninstall > "$work/uninstall.log"
 removed=$(grep -c '^-- Removing ' "$work/uninstall.log" || true)
 [ "$removed" -ge 11 ] || { cat "$work/uninstall.log"; fail "uninstall removed $removed files"; }

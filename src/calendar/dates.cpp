@@ -25,6 +25,18 @@ Date date_of(double serial)
     return d;
 }
 
+// The local calendar time of a clock reading, by the C library's reentrant
+// conversion; false where there is none. Windows' C library names it
+// localtime_s, with the arguments the other way round.
+bool local_time_of(std::time_t clock, std::tm& local)
+{
+#if defined(_WIN32)
+    return localtime_s(&local, &clock) == 0;
+#else
+    return localtime_r(&clock, &local) != nullptr;
+#endif
+}
+
 // The integer at the start of a text as atoi reads it (leading white space,
 // a sign, digits up to the first non-digit), saturated to 32 bits instead of
 // undefined beyond them, then cut to a 16-bit field.
@@ -118,7 +130,7 @@ double now_local()
 {
     const std::time_t clock = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&clock, &local) == nullptr)
+    if (!local_time_of(clock, local))
         return 0.0;
     // tm_year counts from 1900, tm_mon from 0; the year is summed wide so
     // that no clock reading can overflow it.

@@ -23,6 +23,19 @@ constexpr double everything_ends = 99999999.0;
 // 0.0 whatever length it would get.
 field month_length(field year, field month) { return month == 0 ? 0 : zb::days_in_month(year, month); }
 
+struct Fields {
+    field year = 0;
+    field month = 0;
+    field day = 0;
+};
+
+Fields fields_of(double serial)
+{
+    Fields f;
+    zb::decode_date(serial, f.year, f.month, f.day);
+    return f;
+}
+
 }  // namespace
 
 namespace zb {
@@ -33,10 +46,7 @@ double first_day(double serial, Period period)
         return serial;
     if (period == Period::everything)
         return everything_begins;
-    field year = 0;
-    field month = 0;
-    field day = 0;
-    zb::decode_date(serial, year, month, day);
+    auto [year, month, day] = fields_of(serial);
     switch (period) {
     case Period::pentad:
         day = static_cast<field>(day == 31 ? 26 : (day - 1) / 5 * 5 + 1);
@@ -86,10 +96,7 @@ double last_day(double serial, Period period)
         return serial;
     if (period == Period::everything)
         return everything_ends;
-    field year = 0;
-    field month = 0;
-    field day = 0;
-    zb::decode_date(serial, year, month, day);
+    auto [year, month, day] = fields_of(serial);
     switch (period) {
     case Period::pentad:
         day = static_cast<field>((day - 1) / 5 * 5 + 5);

@@ -5,18 +5,18 @@
 // k = -e, I = m >> k and r the low k bits of m. Its P decimals are the whole
 // part of r * 10^P / 2^k, rounded by the rest to nearest, ties to even.
 #include "fixed_text.h"
+#include "wide_uint.h"
 
 #include "zbudf_internal.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace zb::fixed {
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 // A double taken apart; a finite one is m * 2^e exactly.
 struct Decoded {
@@ -155,8 +155,23 @@ bool split(double x, std::int32_t precision, Parts& p)
     return true;
 }
 
+std::size_t write_not_a_number(std::int32_t width, char* out, std::size_t room)
+{
+    constexpr char text[] = "nan";
+    constexpr std::size_t length = sizeof text - 1;
+    const std::size_t field = width > 0 ? static_cast<std::size_t>(width) : 0;
+    const std::size_t total = field > length ? field : length;
+    if (total > room)
+        return 0;
+    std::memset(out, ' ', total - length);
+    std::memcpy(out + (total - length), text, sizeof text);
+    return total;
+}
+
 std::size_t write(double x, std::int32_t precision, std::int32_t width, char* out, std::size_t room)
 {
+    if (std::isnan(x))
+        return write_not_a_number(width, out, room);
     const auto decimals = static_cast<std::size_t>(precision);
     const auto field = static_cast<std::size_t>(width);
     if (precision > max_split_decimals) {

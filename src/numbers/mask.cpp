@@ -187,7 +187,7 @@ void format_by_mask(const MaskSettings& m, double value, char* out)
     // is a sign, 309 digits, the point and 253 decimals.
     char text[640];
     int length = static_cast<int>(zb::fixed::write(r, m.decimals, width, text, sizeof text - 1));
-    if (length == 0)  // not finite, or beyond the exact integer path
+    if (length == 0)  // infinite, or beyond the exact integer path
         length = std::snprintf(text, sizeof text, "%0*.*f", static_cast<int>(width),
                                static_cast<int>(m.decimals), r);
     if (length < 0 || length >= static_cast<int>(sizeof text)) {

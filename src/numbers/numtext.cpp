@@ -70,8 +70,10 @@ std::size_t write_num_to_str(double x, char* out)
     zb::fixed::Parts p{};
     if (zb::fixed::split(x, 6, p))
         return write_num_to_str_fast(p, out);
-    // Infinities, NaN and |x| >= 2^64 (asterisks for every finite one):
-    // the C library's conversion, trimmed below.
+    if (std::isnan(x))
+        return zb::fixed::write_not_a_number(0, out, longest_text);
+    // Infinities and |x| >= 2^64 (asterisks for every finite one): the C
+    // library's conversion, trimmed below.
     const int n = std::snprintf(out, zb::result_size, "%f", x);
     // At 256 characters the integer part alone is far over the limit.
     if (n < 0 || n > longest_text)
@@ -140,15 +142,18 @@ std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
 // The longest leading number as strtod reads it ("0x1A" is 26). A word it
 // reads as NaN or infinity ("nan", "Nancy", "inf", "information") gives 0.0,
 // for the engine refuses a non-finite result; an overflow ("1e999") keeps
-// its infinity, which the engine reports. errno is left as it was.
+// its infinity, which the engine reports. A text with no number, also after
+// a sign ("-", "-.", "-FA"), is +0.0: C libraries differ in the zero's sign
+// there. errno is left as it was.
 double number_of_text(const char* text)
 {
     const int saved = errno;
     errno = 0;
-    const double v = std::strtod(text, nullptr);
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
     const bool out_of_range = errno == ERANGE;
     errno = saved;
-    if (std::isnan(v) || (std::isinf(v) && !out_of_range))
+    if (end == text || std::isnan(v) || (std::isinf(v) && !out_of_range))
         return 0.0;
     return v;
 }

@@ -96,10 +96,10 @@ public:
         while (*s != '\0' && used_ + 1 < sizeof text_) text_[used_++] = *s++;
         text_[used_] = '\0';
     }
-    void add_number(long n)
+    void add_number(long long n)
     {
         char digits[24];
-        std::snprintf(digits, sizeof digits, "%ld", n);
+        std::snprintf(digits, sizeof digits, "%lld", n);
         add(digits);
     }
     const char* get() const { return text_; }

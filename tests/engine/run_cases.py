@@ -9,6 +9,10 @@ isql-fb session and compares what it prints with what each case expects.
 Case file format:
   # comment                   ignored, as are blank lines
   %charset NAME               database character set and connection charset
+  %dialect N                  SQL dialect of the database and the connection
+                              (3 by default); in dialect 1 the declaration
+                              scripts leave out the quoted names ("TRIM") and
+                              print a line for each, which is expected
   %connection NAME            connection charset other than the database's set
   %declare NAME               declare from `zbudf-ddl --charset NAME` (text in
                               that character set); `%declare plain`, the
@@ -28,6 +32,7 @@ A statement with no expectation must succeed without printing anything.
 """
 
 import argparse
+import re
 import resource
 import shutil
 import subprocess
@@ -50,6 +55,7 @@ class Case:
 class Settings:
     def __init__(self):
         self.charset = None
+        self.dialect = 3
         self.connection = None
         self.declare = None
         self.max_rss = None
@@ -103,6 +109,10 @@ def parse_cases(path):
             continue
         if text.startswith(b"%charset "):
             settings.charset = text.split()[1].decode()
+        elif text.startswith(b"%dialect "):
+            settings.dialect = int(text.split()[1])
+            if settings.dialect not in (1, 3):
+                sys.exit(f"{where}: %dialect 1 or 3")
         elif text.startswith(b"%connection "):
             settings.connection = text.split()[1].decode()
         elif text.startswith(b"%declare "):
@@ -130,8 +140,8 @@ def parse_cases(path):
     return settings, cases
 
 
-def build_script(db, ddl, charset, cases):
-    out = []
+def build_script(db, ddl, charset, cases, dialect=3):
+    out = [f"SET SQL DIALECT {dialect};".encode()]
     create = f"CREATE DATABASE '{db}' USER 'SYSDBA'"
     if charset:
         create += f" DEFAULT CHARACTER SET {charset}"
@@ -161,6 +171,20 @@ def split_output(output):
             continue
         sections[current].append(line)
     return sections
+
+
+# What a declaration script prints in a dialect-1 database for each function
+# it leaves out there.
+LEFT_OUT = re.compile(rb"^\S+ not declared: a dialect-1 database cannot name it; ")
+
+
+def set_up_output(lines, dialect):
+    """The lines printed while the database was created and declared, less
+    those the dialect explains."""
+    lines = [l for l in lines if l.strip()]
+    if dialect == 1:
+        lines = [l for l in lines if not LEFT_OUT.match(l.strip())]
+    return lines
 
 
 def show(b):
@@ -200,7 +224,7 @@ def main():
         ddl = subprocess.run([args.ddl_tool, *ddl_options, str(module)], check=True,
                              stdout=subprocess.PIPE).stdout
         script = work / "cases.sql"
-        script.write_bytes(build_script(work / "cases.fdb", ddl, charset, cases))
+        script.write_bytes(build_script(work / "cases.fdb", ddl, charset, cases, settings.dialect))
 
         command = [args.isql, "-q", "-m", "-i", str(script)]
         if connection:
@@ -212,7 +236,7 @@ def main():
         sections = split_output(run.stdout)
 
         failures = 0
-        preamble = [l for l in sections.get("preamble", []) if l.strip()]
+        preamble = set_up_output(sections.get("preamble", []), settings.dialect)
         if preamble:
             failures += 1
             print("FAIL: database set-up or declarations printed:")

@@ -79,6 +79,16 @@ grep -E "^\[ ok \] UDR module: $FB_ROOT/plugins/udr/libzbUdr.so lies in the UDR 
 grep -F "systemctl restart firebird$firebird" "$work/check.log" > /dev/null ||
   { cat "$work/check.log"; fail "--check names another service than firebird$firebird"; }
 
+step "zbudf-ddl --check --udr: the external routines alone, as packaged"
+# Debian's UdfAccess = None is all the external routines need: nothing fails;
+# no server runs in the root, which is the one step left to do (status 3).
+rc=0
+zbudf-ddl --check --udr > "$work/check-udr.log" || rc=$?
+[ $rc -eq 3 ] && ! grep -E '^\[FAIL\]|UdfAccess' "$work/check-udr.log" > /dev/null &&
+  grep -E "^\[ ok \] UDR module: $FB_ROOT/plugins/udr/libzbUdr.so loads$" "$work/check-udr.log" > /dev/null &&
+  grep -E "^\[ ok \] UDR module: $FB_ROOT/plugins/udr/libzbUdr.so lies in the UDR path" "$work/check-udr.log" > /dev/null ||
+  { cat "$work/check-udr.log"; fail "--check --udr on the packaged server (exit status $rc)"; }
+
 step "the external routines, declared from /usr/share/zbudf/zbUdr.sql"
 create "$work/udr.fdb" > /dev/null || fail "database not created"
 declare_from "$work/udr.fdb" /usr/share/zbudf/zbUdr.sql
@@ -95,8 +105,12 @@ bash "$work/firebird-conf.sh" "$FB_CONF" "UdfAccess = Restrict $FB_ROOT/UDF" > "
 cat "$work/firebird.conf" > "$FB_CONF"
 got=$(answers "$work/udf.fdb")
 [ "$got" = "$expected" ] || fail "legacy functions answer after the UdfAccess edit: $got"
-zbudf-ddl --check "$udf" > "$work/check.log" || { cat "$work/check.log"; fail "--check after the UdfAccess edit"; }
-grep -E '^All checks passed' "$work/check.log" > /dev/null || { cat "$work/check.log"; fail "--check"; }
+# No server runs here: everything passes but the restart, a step left to do.
+rc=0
+zbudf-ddl --check "$udf" > "$work/check.log" || rc=$?
+[ $rc -eq 3 ] && grep -E '^\[ ok \] UdfAccess: ' "$work/check.log" > /dev/null &&
+  grep -E '^\[TODO\] restart: no running server reads ' "$work/check.log" > /dev/null ||
+  { cat "$work/check.log"; fail "--check after the UdfAccess edit (exit status $rc)"; }
 
 udr_functions=$(count_functions "$work/udr.fdb" "RDB\$ENGINE_NAME = 'UDR'")
 udf_functions=$(count_functions "$work/udf.fdb" "RDB\$MODULE_NAME = 'zbUdf'")

@@ -37,6 +37,10 @@ double power_of_ten(int k)
     return std::strtod(text, nullptr);
 }
 
+// The value as the conversion is given it: every NaN as the positive quiet
+// NaN, whose text is "nan" in every C library, whatever the NaN's sign bit.
+double printed(double x) { return std::isnan(x) ? std::numeric_limits<double>::quiet_NaN() : x; }
+
 std::size_t copy_out(const char* text, std::size_t length, char* out)
 {
     if (length > longest)
@@ -87,7 +91,7 @@ double round(double x, std::int32_t n)
 std::size_t num_to_str(double x, char* out)
 {
     char text[512];  // "%f" of the largest double: 316 characters
-    const int written = std::snprintf(text, sizeof text, "%f", x);
+    const int written = std::snprintf(text, sizeof text, "%f", printed(x));
     std::size_t length = static_cast<std::size_t>(written);
     const char* point = std::strchr(text, '.');
     if (point != nullptr) {
@@ -112,7 +116,7 @@ std::size_t format(double x, std::int32_t w, std::int32_t d, char* out)
         return asterisks(out);
     char text[1024];
     const int written = std::snprintf(text, sizeof text, "%0*.*f", static_cast<int>(width),
-                                      static_cast<int>(d), x);
+                                      static_cast<int>(d), printed(x));
     return copy_out(text, static_cast<std::size_t>(written), out);
 }
 
@@ -187,7 +191,7 @@ std::size_t formatfloat(const char* mask, double x, char* out)
         return asterisks(out);
     char text[1024];
     std::size_t length = static_cast<std::size_t>(std::snprintf(
-        text, sizeof text, "%0*.*f", static_cast<int>(width), static_cast<int>(decimals), r));
+        text, sizeof text, "%0*.*f", static_cast<int>(width), static_cast<int>(decimals), printed(r)));
 
     // Optional zeros after the last mandatory decimal, then a bare point.
     long long shown = decimals;

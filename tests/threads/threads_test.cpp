@@ -4,6 +4,7 @@
 // state (a static buffer, a non-reentrant C library call) shows here as a
 // wrong answer, and as a data race when this test is built with
 // ThreadSanitizer (-DZBUDF_THREAD_SANITIZE=ON).
+#include "threads_values.h"
 #include "zbudf.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,11 @@
 namespace {
 
 constexpr std::size_t thread_count = 16;
-constexpr int rounds = 200;
+// A build that runs the test slowly (under Wine) sets fewer rounds.
+#ifndef ZBUDF_THREAD_ROUNDS
+#define ZBUDF_THREAD_ROUNDS 200
+#endif
+constexpr int rounds = ZBUDF_THREAD_ROUNDS;
 
 std::string num(double x)
 {
@@ -62,12 +67,9 @@ struct Case {
 std::vector<Case> cases()
 {
     std::vector<Case> v;
-    const double reals[] = {0.0, -0.0, 1.005, -2.5, 40252.75, -693593.0, 2958465.5, 1234567.891,
-                            1e20, std::numeric_limits<double>::quiet_NaN(),
-                            std::numeric_limits<double>::infinity(), 5e-324};
-    const std::int32_t ints[] = {0, 1, -1, 7, 31, 40315, INT32_MAX, INT32_MIN};
-    const char* texts[] = {"", " ", "  ab c  ", "abcdef", "00123", "\xE5\xEB\xEA\xE0 yo", "15.03.2010",
-                           "  -3e2xyz", "0,00~,.", "#,##0.00", "0.0~__'none'", "Q", "W"};
+    using zbthreads::ints;
+    using zbthreads::reals;
+    using zbthreads::texts;
 
     for (const double x : reals) {
         const std::string s = num(x);

@@ -27,10 +27,13 @@ grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180) CHARACTER SET UTF8)$' "$work/ut
   "$(grep -o 'VARCHAR([0-9]*) CHARACTER SET UTF8' "$work/utf8.sql" | wc -l)" ] ||
   fail "a text of zbUdr-utf8.sql not in UTF8"
 [ "$(grep -c '^CREATE FUNCTION ' "$work/udr.sql")" -eq 43 ] || fail "expected 43 routines"
-[ "$(grep -c '^DROP FUNCTION ' "$work/drop.sql")" -eq 43 ] || fail "expected 43 drops"
-[ "$(grep -c '^ALTER FUNCTION ' "$work/alter.sql")" -eq 43 ] || fail "expected 43 alters"
 grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180))$' "$work/udr.sql" || fail "TRIM not quoted or not VARCHAR(180)"
-grep -q '^DROP FUNCTION "TRIM";$' "$work/drop.sql" || fail "TRIM not quoted in the drop script"
+# The drop script and the switch work on what the database declares
+# (tests/migrate runs them): the drop script on the routines of module
+# zbUdr, the switch on the module's 42 entry points.
+grep -q "TRIM(f.RDB\$ENTRYPOINT) STARTING WITH 'zbUdr!')$" "$work/drop.sql" || fail "the drop script does not take module zbUdr's routines"
+! grep -q '^DROP \|^ALTER ' "$work/drop.sql" "$work/alter.sql" || fail "a DROP or ALTER statement outside the blocks"
+[ "$(grep -c "^          WHEN 'ZB_[a-z_]*' THEN '" "$work/alter.sql")" -eq 42 ] || fail "expected 42 entry points in the switch"
 grep -q '^CREATE FUNCTION NOW$' "$work/udr.sql" || fail "NOW should have no parameter list"
 grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail "ROUND's external name"
 [ "$(grep -c "'zbUdr!ZB_round'" "$work/udr.sql")" -eq 2 ] || fail "ROUND and RND share ZB_round"
@@ -39,10 +42,16 @@ grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail
 # them is checked by what runs: fuzz_udr finds, through the module's entry
 # point, a routine for every entry point of the catalogue, and the engine
 # tests declare every routine from this script and call each.
-sed -n "s/^  EXTERNAL NAME 'zbUdr!\(.*\)' ENGINE UDR;$/\1/p" "$work/udr.sql" | sort -u > "$work/names"
+# (A quoted name's statement is a string of its block: its quotes doubled.)
+sed -n "s/^  EXTERNAL NAME '\{1,2\}zbUdr!\([A-Za-z_]*\)'\{1,2\} ENGINE UDR'\{0,1\};$/\1/p" "$work/udr.sql" \
+  | sort -u > "$work/names"
 [ "$(wc -l < "$work/names")" -eq 42 ] || fail "expected 42 distinct routine names"
 "$tool" --udr --module-name "o'dd" "$module" > "$work/named.sql"
 grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" "$work/named.sql" || fail "module name not quoted as a literal"
+# In the switch the external name is a literal inside the statement's text.
+"$tool" --udr --alter --module-name "o'dd" "$module" > "$work/named-alter.sql"
+grep -qF "' EXTERNAL NAME ' || '''o''''dd!' || routine" "$work/named-alter.sql" \
+  || fail "module name not quoted twice in the switch"
 if "$tool" --alter "$module" 2> /dev/null; then fail "--alter without --udr accepted"; fi
 if "$tool" --udr --alter --drop "$module" 2> /dev/null; then fail "--alter with --drop accepted"; fi
 

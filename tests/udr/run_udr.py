@@ -6,14 +6,14 @@ holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
 
   run_udr.py diff QUERIES.sql   runs the query file in a database declared from
                                 zbudf-ddl (legacy UDFs) and in one declared from
-                                zbudf-ddl --udr; both outputs must be the same
+                                zbudf-ddl --udr; both outputs must be the same;
+                                with --dialect 1 also in two dialect-1
+                                databases, all four the same (statements that
+                                name a quoted identifier left out of each)
   run_udr.py cases FILE.cases   the case file (tests/engine/run_cases.py format)
                                 with the external routines declared, after a
                                 NULL case for every argument of every routine
                                 of the script: NULL in gives NULL out
-  run_udr.py alter FILE.cases   the part of the file before the line '%alter'
-                                with the legacy UDFs declared, then the script
-                                of zbudf-ddl --udr --alter, then the rest
   run_udr.py declarations FILE.cases
                                 wrong declarations of every routine of the
                                 script, each refused with the error that names
@@ -24,6 +24,9 @@ holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
                                 parameters, inf and nan among them, through
                                 --doubles-client in a database of each module:
                                 each answer as expected, the same in both
+
+The switch from the legacy UDFs (zbudf-ddl --udr --alter) and the drop
+scripts are tested by tests/migrate/run_migrate.py.
 """
 
 import argparse
@@ -63,11 +66,12 @@ class Engine:
                              stderr=subprocess.STDOUT, timeout=540)
         return run.returncode, run.stdout
 
-    def create(self, name):
+    def create(self, name, dialect=3):
         # In a multi-byte default set the declared parameters' layout differs
         # from the routines' own messages, which a routine must not mix up.
         charset = f" DEFAULT CHARACTER SET {self.args.charset}" if self.args.charset else ""
-        return f"CREATE DATABASE '{self.work / (name + '.fdb')}' USER 'SYSDBA'{charset};\n".encode()
+        return (f"SET SQL DIALECT {dialect};\n"
+                f"CREATE DATABASE '{self.work / (name + '.fdb')}' USER 'SYSDBA'{charset};\n").encode()
 
 
 def words(output):
@@ -77,25 +81,39 @@ def words(output):
 
 
 def run_diff(engine, queries):
-    body = b"SET HEADING OFF;\n" + Path(queries).read_bytes()
+    body = Path(queries).read_bytes()
+    dialects = (3, 1) if engine.args.dialect == 1 else (3,)
+    if 1 in dialects:
+        # Dialect 1 reads a double-quoted name as a string.
+        lines = body.split(b"\n")
+        kept = [l for l in lines if b'"' not in l]
+        print(f"{len(lines) - len(kept)} lines naming a quoted identifier left out")
+        body = b"\n".join(kept)
+    body = b"SET HEADING OFF;\n" + body
     outputs = {}
-    for name, options in (("legacy", ()), ("udr", ("--udr",))):
-        rc, out = engine.isql(engine.create(name) + engine.ddl(*options) + body, name)
-        outputs[name] = words(out)
-        print(f"{name}: isql exit {rc}, {len(outputs[name])} lines")
-    legacy, udr = outputs["legacy"], outputs["udr"]
+    for dialect in dialects:
+        for module, options in (("legacy", ()), ("udr", ("--udr",))):
+            name = module if dialect == 3 else f"{module} dialect 1"
+            rc, out = engine.isql(engine.create(name.replace(" ", "_"), dialect)
+                                  + engine.ddl(*options) + body, name.replace(" ", "_"))
+            # Less the lines of the functions a dialect-1 script leaves out.
+            outputs[name] = words(b"\n".join(run_cases.set_up_output(out.split(b"\n"), dialect)))
+            print(f"{name}: isql exit {rc}, {len(outputs[name])} lines")
+    legacy = outputs["legacy"]
     failures = 0
     for n, line in enumerate(legacy):
         if "Statement failed" in line or "error" in line.lower():
             print(f"FAIL: legacy run reports an error: {line}")
             failures += 1
-    if legacy != udr:
+    for name, other in outputs.items():
+        if other == legacy:
+            continue
         failures += 1
-        print("FAIL: the outputs differ (legacy <, udr >):")
+        print(f"FAIL: the outputs differ (legacy <, {name} >):")
         shown = 0
-        for n in range(max(len(legacy), len(udr))):
+        for n in range(max(len(legacy), len(other))):
             a = legacy[n] if n < len(legacy) else "(none)"
-            b = udr[n] if n < len(udr) else "(none)"
+            b = other[n] if n < len(other) else "(none)"
             if a != b and shown < 40:
                 print(f"  < {a}\n  > {b}")
                 shown += 1
@@ -138,8 +156,9 @@ def routines(ddl):
     """(entry point, argument types, result type) of each routine the script
     declares, once for each entry point."""
     found = {}
+    # (A quoted name's statement is a string of its block: quotes doubled.)
     for m in re.finditer(r"^CREATE FUNCTION \"?\w+\"?(?: \((.*)\))?\n  RETURNS (.*)\n"
-                         r"  EXTERNAL NAME 'zbUdr!(\w+)' ENGINE UDR;$", ddl.decode(), re.M):
+                         r"  EXTERNAL NAME '{1,2}zbUdr!(\w+)'{1,2} ENGINE UDR'?;$", ddl.decode(), re.M):
         params, result, entry = m.groups()
         types = [p.split(" ", 1)[1] for p in params.split(", ")] if params else []
         found.setdefault(entry, (entry, types, result))
@@ -187,18 +206,12 @@ def wrong_declarations(ddl):
     return cases + [count]
 
 
-def script_of(engine, name, ddl, parts):
-    """The database, its declarations, and the cases of each part, a part
-    being (text to run before its cases, cases)."""
+def script_of(engine, name, ddl, cases):
+    """The database, its declarations, and the cases."""
     out = [engine.create(name), ddl, b"SET HEADING OFF;", b"SET TERM ^ ;"]
-    index = 0
-    for before, cases in parts:
-        if before:
-            out += [b"SET TERM ; ^", before, b"SET TERM ^ ;"]
-        for case in cases:
-            out.append(f"SELECT '{run_cases.MARK} {index}' FROM RDB$DATABASE^".encode())
-            out.append(case.sql + b"^")
-            index += 1
+    for index, case in enumerate(cases):
+        out.append(f"SELECT '{run_cases.MARK} {index}' FROM RDB$DATABASE^".encode())
+        out.append(case.sql + b"^")
     out.append(f"SELECT '{run_cases.MARK} end' FROM RDB$DATABASE^".encode())
     out.append(b"SET TERM ; ^")
     return b"\n".join(out) + b"\n"
@@ -241,7 +254,7 @@ def run_case_file(engine, path):
     generated = null_cases(ddl)
     print(f"{len(generated)} generated NULL cases, {len(cases)} from {Path(path).name}")
     every = generated + cases
-    _, out = engine.isql(script_of(engine, "cases", ddl, [(b"", every)]), "cases")
+    _, out = engine.isql(script_of(engine, "cases", ddl, every), "cases")
     return check(every, out, path)
 
 
@@ -252,7 +265,7 @@ def run_declarations(engine, path):
     print(f"{len(generated) - 1} generated wrong declarations over {len(routines(ddl))} routines, "
           f"{len(cases)} cases from {Path(path).name}")
     every = generated + cases
-    _, out = engine.isql(script_of(engine, "declarations", ddl, [(b"", every)]), "declarations")
+    _, out = engine.isql(script_of(engine, "declarations", ddl, every), "declarations")
     return check(every, out, path)
 
 
@@ -292,25 +305,6 @@ def run_doubles(engine, path):
     return failures
 
 
-def run_alter(engine, path):
-    text = Path(path).read_bytes()
-    before, marker, after = text.partition(b"\n%alter\n")
-    if not marker:
-        sys.exit(f"{path}: no line '%alter'")
-    parts = []
-    for n, chunk in enumerate((before, after)):
-        chunk_file = engine.work / f"part{n}.cases"
-        chunk_file.write_bytes(chunk if n == 0 else b"\n" * before.count(b"\n") + b"\n\n" + chunk)
-        parts.append(run_cases.parse_cases(chunk_file)[1])
-    # A new attachment after the script: one that ran the procedure before
-    # may keep its compiled form, which still calls the legacy functions.
-    alter = engine.ddl("--udr", "--alter") + \
-        f"CONNECT '{engine.work / 'alter.fdb'}' USER 'SYSDBA';\n".encode()
-    _, out = engine.isql(script_of(engine, "alter", engine.ddl(),
-                                   [(b"", parts[0]), (alter, parts[1])]), "alter")
-    return check(parts[0] + parts[1], out, path)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--module", required=True, help="zbUdf.so")
@@ -319,15 +313,17 @@ def main():
     parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
     parser.add_argument("--charset", help="default character set of the databases")
+    parser.add_argument("--dialect", type=int, choices=(1, 3), default=3,
+                        help="diff: with 1, dialect-1 databases as well")
     parser.add_argument("--doubles-client", help="call_with_doubles, for the doubles mode")
-    parser.add_argument("mode", choices=["diff", "cases", "alter", "declarations", "doubles"])
+    parser.add_argument("mode", choices=["diff", "cases", "declarations", "doubles"])
     parser.add_argument("file")
     args = parser.parse_args()
 
     with work_directory("zbudr-engine-", args.keep) as work:
         engine = Engine(args, work)
-        run = {"diff": run_diff, "cases": run_case_file, "alter": run_alter,
-               "declarations": run_declarations, "doubles": run_doubles}[args.mode]
+        run = {"diff": run_diff, "cases": run_case_file, "declarations": run_declarations,
+               "doubles": run_doubles}[args.mode]
         return 1 if run(engine, args.file) else 0
 
 

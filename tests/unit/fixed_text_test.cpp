@@ -10,6 +10,7 @@
 
 #include "numbers_differential.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -61,7 +62,7 @@ TEST(FixedText, ExactTexts)
 
 TEST(FixedText, DeclinesWhatItDoesNotAnswer)
 {
-    for (double x : {infinity, -infinity, std::numeric_limits<double>::quiet_NaN(), two_64, -two_64, 1e300})
+    for (double x : {infinity, -infinity, two_64, -two_64, 1e300})
         for (std::int32_t precision : {0, 6, 19, 20, 40})
             EXPECT_EQ(written(x, precision, 0), "<declined>") << x << " " << precision;
     // Below 2^-72 with more than 21 decimals.
@@ -71,6 +72,23 @@ TEST(FixedText, DeclinesWhatItDoesNotAnswer)
     EXPECT_EQ(written(12345.5, 2, 0, 7), "<declined>");
     EXPECT_EQ(written(12345.5, 2, 0, 8), "12345.50");
     EXPECT_EQ(written(1.0, 0, 200, 199), "<declined>");
+}
+
+// Every NaN, of either sign and any payload, is "nan", blank-padded to the
+// width as the conversion pads a text that is no number.
+TEST(FixedText, NotANumberIsNanWhateverItsSign)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double x : {nan, -nan, std::bit_cast<double>(std::uint64_t{0xFFF0000000000123})}) {
+        for (std::int32_t precision : {0, 6, 19, 20, 255}) {
+            EXPECT_EQ(written(x, precision, 0), "nan") << precision;
+            EXPECT_EQ(written(x, precision, 2), "nan") << precision;
+            EXPECT_EQ(written(x, precision, 6), "   nan") << precision;
+        }
+        EXPECT_EQ(written(x, 2, 255), std::string(252, ' ') + "nan");
+        EXPECT_EQ(written(x, 2, 6, 5), "<declined>");
+        EXPECT_EQ(written(x, 2, 0, 2), "<declined>");
+    }
 }
 
 TEST(FixedText, SplitGivesSignWholePartAndDecimals)
@@ -111,11 +129,15 @@ TEST(FixedText, AgreesWithTheCLibraryWhereverItAnswers)
         const std::int32_t precision = differential::pick(rng, 0, 40);
         const std::int32_t width = differential::pick(rng, 0, 1) != 0 ? 0 : differential::pick(rng, 0, 60);
         const double x = differential::hard_value(rng, precision);
+        // Every NaN has the text of the positive one, "nan", whatever the C
+        // library writes for its sign.
+        const double printed = std::isnan(x) ? std::numeric_limits<double>::quiet_NaN() : x;
         char expected[1500];
-        const int length = std::snprintf(expected, sizeof expected, "%0*.*f", width, precision, x);
+        const int length = std::snprintf(expected, sizeof expected, "%0*.*f", width, precision, printed);
         ASSERT_GT(length, 0);
-        const bool answers = std::isfinite(x) && std::fabs(x) < two_64 &&
-                             !(x != 0 && std::fabs(x) < 0x1p-72 && precision > 21) && length <= 255;
+        const bool answers = (std::isnan(x) || (std::isfinite(x) && std::fabs(x) < two_64 &&
+                                                !(x != 0 && std::fabs(x) < 0x1p-72 && precision > 21))) &&
+                             length <= 255;
         for (const std::size_t room : {static_cast<std::size_t>(length), static_cast<std::size_t>(length) - 1}) {
             if (room > 255)
                 continue;

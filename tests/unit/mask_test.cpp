@@ -210,6 +210,8 @@ TEST(FormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
         {"0.00", infinity, " inf"},  // blank-padded to width 4
         {"0,", -infinity, "-inf"},
         {"0.##", not_a_number, " nan"},
+        {"0.##", -not_a_number, " nan"},  // every NaN is "nan"
+        {"0.0000", -not_a_number, "   nan"},
         {"0~__z", not_a_number, "nan"},  // not below 1e-7
         {"0~__z", infinity, "inf"},
     };
@@ -302,29 +304,6 @@ TEST(FormatFloat, ZeroTextKeptWholeUpTo255Bytes)
 // numbers_differential.h.
 
 using namespace differential;
-
-const char* const table_masks[] = {
-    "0.00", "0,00", "0,", "0.##~,_", "0,00~,x", "0,00~,.", "0,00~,_", "0.#~,_", "0.0#", "0,.##",
-    "0.0~__'none'", "0~__z", "000", "", "0.000", "0.#", "0.##", "~__'-'", "#,##0.00",
-    "0.0000000000", "0." "0000000000" "0000000000" "0000000000", "0,~_;", "0.############",
-};
-
-std::string random_mask(Rng& rng)
-{
-    static const char alphabet[] = "0000####..,,~~__''x;zq-";
-    std::string mask;
-    const int length = pick(rng, 0, pick(rng, 0, 1) != 0 ? 12 : 60);
-    for (int i = 0; i < length; ++i) {
-        if (pick(rng, 0, 30) == 0)
-            mask += static_cast<char>(pick(rng, 1, 255));
-        else
-            mask += alphabet[pick(rng, 0, sizeof alphabet - 2)];
-    }
-    if (pick(rng, 0, 40) == 0)  // a long run: counts and texts past the result
-        mask.insert(static_cast<std::size_t>(pick(rng, 0, length)), static_cast<std::size_t>(pick(rng, 200, 300)),
-                    "0#q,"[pick(rng, 0, 3)]);
-    return mask;
-}
 
 bool formatfloat_agrees(const std::string& mask, double x)
 {

@@ -12,6 +12,7 @@
 #include "numbers_differential.h"
 #include "reference_numbers.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -90,8 +91,9 @@ TEST(NumToStr, HostileValuesStayInsideTheResult)
         {-4.9406564584124654e-324, "-0"},
         {infinity, "inf"},      // the conversion's text, no point to trim
         {-infinity, "-inf"},
-        {not_a_number, "nan"},
-        {-not_a_number, "-nan"},
+        {not_a_number, "nan"},  // the module's own text for every NaN
+        {-not_a_number, "nan"},
+        {std::bit_cast<double>(std::uint64_t{0xFFF0000000000001}), "nan"},
     };
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(num_to_str(x), expected) << x;
@@ -196,6 +198,10 @@ TEST(Format, NotANumberAndInfinities)
     EXPECT_EQ(format(infinity, 4, 0), " inf");
     EXPECT_EQ(format(-infinity, 2, 2), " -inf");
     EXPECT_EQ(format(not_a_number, 0, 0), "nan");
+    // Every NaN is "nan", whatever its sign bit, blank-padded either way.
+    EXPECT_EQ(format(-not_a_number, 6, 0), "   nan");
+    EXPECT_EQ(format(-not_a_number, -8, 2), "nan  ");
+    EXPECT_EQ(format(-not_a_number, 1, -1), "nan");
     EXPECT_EQ(format(infinity, INT_MAX, 0), asterisks);
 }
 
@@ -267,6 +273,12 @@ TEST(StrToNum, LongestNumberPrefix)
     }
     EXPECT_TRUE(std::signbit(ZB_str_to_num("-0")));
     EXPECT_FALSE(std::signbit(ZB_str_to_num("-nan")));
+    // A sign with no number after it holds no number: +0.0, not -0.0.
+    for (const char* text : {"-", "-.", "-FA", " -e5", "+."}) {
+        const double v = ZB_str_to_num(text);
+        EXPECT_EQ(v, 0.0) << '"' << text << '"';
+        EXPECT_FALSE(std::signbit(v)) << '"' << text << '"';
+    }
 }
 
 TEST(StrToNum, LeavesTheCallersErrnoAlone)

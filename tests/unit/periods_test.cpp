@@ -256,6 +256,10 @@ TEST(PeriodsOracle, LastCenturiesOfTheCalendar)
 // hostile_calendar.h: each bound a date of the calendar or 0.0, begin before
 // end.
 
+// A double as a function returns it. Where doubles come back in the x87
+// register (32-bit x86), the load quiets a signalling NaN on the way.
+[[gnu::noipa]] double returned(double x) { return x; }
+
 TEST(CalendarHostile, PeriodBoundsOfAnyDoubleAndCode)
 {
     for (double x : hostile::doubles) {
@@ -263,8 +267,8 @@ TEST(CalendarHostile, PeriodBoundsOfAnyDoubleAndCode)
             const double begin = ZB_begindate(x, code);
             const double end = ZB_enddate(x, code);
             if (code == 1) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(begin), std::bit_cast<std::uint64_t>(x));
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(end), std::bit_cast<std::uint64_t>(x));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(begin), std::bit_cast<std::uint64_t>(returned(x)));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(end), std::bit_cast<std::uint64_t>(returned(x)));
                 continue;
             }
             if (code == 8) {

@@ -32,6 +32,11 @@ struct Request {
     bool has(Option option) const { return (given & option) != 0; }
 };
 
+// The module names the scripts and the query take when no --module-name is
+// given: MODULE_NAME 'zbUdf', EXTERNAL NAME 'zbUdr!...'.
+inline constexpr const char legacy_module_name[] = "zbUdf";
+inline constexpr const char udr_module_name[] = "zbUdr";
+
 // Each returns the tool's exit status: 0 when done, 1 when the module cannot
 // be read or (for the check) a finding fails.
 int write_scripts(const Request& request);

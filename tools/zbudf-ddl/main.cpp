@@ -16,18 +16,24 @@
 // ENGINE UDR), text as VARCHAR(n) where the catalogue says CSTRING(n);
 // --drop drops them, and --alter turns functions already declared as legacy
 // UDFs into those external routines in place (ALTER FUNCTION), which keeps
-// the views and procedures that use them.
+// the views and procedures that use them. The drop scripts and --alter work
+// on the functions the database declares, whatever their names.
 //
 //   zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]
-//   zbudf-ddl --verify MODULE_PATH
+//   zbudf-ddl --check --udr [--conf FIREBIRD_CONF] [--udr-module PATH]
+//   zbudf-ddl --verify [--module-name NAME] MODULE_PATH
 //   zbudf-ddl --version
 //
-// --check diagnoses why a server may refuse the module, a line per finding;
-// --verify writes a query listing the declarations of a database that
-// differ from the catalogue; --version prints the project's version.
+// --check diagnoses why a server may refuse the module, a line per finding
+// (with --udr the external routines only, and no MODULE_PATH); --verify
+// writes a script listing the declarations of a database that differ from
+// what the module needs, the legacy functions and the external routines of
+// the UDR module NAME (default zbUdr) alike, which fails when it lists any;
+// --version prints the project's version.
 //
 // Exit status: 0 on success, 1 when the module cannot be loaded, a
-// catalogue text cannot be read or a check fails, 2 on a usage error.
+// catalogue text cannot be read or a check fails, 2 on a usage error, 3
+// when no check fails but one is left to do (the server is not running).
 //
 // This file only reads the options and hands them to the job they name;
 // each job lives in a folder of its own (jobs.h).
@@ -43,18 +49,20 @@ namespace {
 using namespace zbddl;
 
 // The jobs, each named by a word (the default one by none) and each with the
-// options it accepts; any other option is a usage error.
+// options it accepts; any other option is a usage error. A job takes a
+// MODULE_PATH unless one of its no_module options is given.
 struct Job {
     const char* word;
     unsigned accepts;
     int (*run)(const Request&);
+    unsigned no_module = 0;
 };
 
 constexpr Job jobs[] = {
     {nullptr, option_drop | option_udr | option_alter | option_module_name | option_charset,
      write_scripts},
-    {"--check", option_conf | option_udr_module, check_server},
-    {"--verify", 0, write_verify_query},
+    {"--check", option_conf | option_udr_module | option_udr, check_server, option_udr},
+    {"--verify", option_module_name, write_verify_query},
 };
 
 // Options that hold only beside another one, or only without it.
@@ -82,7 +90,7 @@ constexpr OptionWord options[] = {
     {"--drop", option_drop, nullptr, nullptr},
     {"--udr", option_udr, nullptr, nullptr},
     {"--alter", option_alter, nullptr, nullptr},
-    {"--module-name", option_module_name, &Request::module_name, nullptr},
+    {"--module-name", option_module_name, &Request::module_name, read_module_name},
     {"--charset", option_charset, &Request::charset, read_charset},
     {"--conf", option_conf, &Request::conf, nullptr},
     {"--udr-module", option_udr_module, &Request::udr_module, nullptr},
@@ -105,9 +113,14 @@ int usage(FILE* to = stderr)
                  "  --alter             with --udr: turn declared legacy functions into them\n"
                  "\n"
                  "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
-                 "  why a server may refuse the module: a line with a verdict per finding\n"
-                 "       zbudf-ddl --verify MODULE_PATH\n"
-                 "  a SQL script listing the declarations that differ from the catalogue\n"
+                 "       zbudf-ddl --check --udr [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
+                 "  why a server may refuse the module (with --udr: the external routines\n"
+                 "  only): a line with a verdict per finding; exit status 3 when nothing\n"
+                 "  fails but something is left to do\n"
+                 "       zbudf-ddl --verify [--module-name NAME] MODULE_PATH\n"
+                 "  a SQL script listing the declarations that differ from what the module\n"
+                 "  needs, its legacy functions and the external routines of UDR module NAME\n"
+                 "  (default zbUdr); the script fails when it lists one\n"
                  "       zbudf-ddl --version\n"
                  "  the version of zbUdf\n");
     return 2;
@@ -159,7 +172,8 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    if (request.module_path.empty() || (request.given & ~job->accepts) != 0) return usage();
+    const bool takes_module = (request.given & job->no_module) == 0;
+    if (request.module_path.empty() == takes_module || (request.given & ~job->accepts) != 0) return usage();
     for (const Rule& rule : rules) {
         if (request.has(rule.option) &&
             ((request.given & rule.needs) != rule.needs || (request.given & rule.excludes) != 0))

@@ -147,6 +147,7 @@ Catalogue read_catalogue(std::string path)
         return c;
     }
     c.loaded = true;
+    c.module = module;
     auto getparam = reinterpret_cast<getparam_fn>(dlsym(module, "getparam"));
     auto getudf = reinterpret_cast<getudf_fn>(dlsym(module, "getudf"));
     if (!getparam || !getudf) {
@@ -183,9 +184,17 @@ Catalogue read_catalogue(std::string path)
             c.declarations.clear();
             return c;
         }
+        c.longest_text = std::max(c.longest_text, d->text.size());
         c.declarations.push_back(std::move(*d));
     }
+    const uint32_t past_last = static_cast<uint32_t>(count);
+    if (const char* text = getudf(&past_last)) c.longest_text = std::max(c.longest_text, strnlen(text, 1023));
     return c;
+}
+
+bool exports(const Catalogue& catalogue, const char* symbol)
+{
+    return catalogue.module != nullptr && dlsym(catalogue.module, symbol) != nullptr;
 }
 
 }  // namespace zbddl

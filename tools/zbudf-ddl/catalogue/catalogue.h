@@ -5,6 +5,7 @@
 #ifndef ZBUDF_DDL_CATALOGUE_H
 #define ZBUDF_DDL_CATALOGUE_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,18 @@ struct Catalogue {
     bool loaded = false;
     std::vector<Declaration> declarations;
     std::string error;
+    // The longest text getudf answers with, an entry's or the one it gives
+    // for an index past the last.
+    size_t longest_text = 0;
+    void* module = nullptr;  // the dlopen handle
 };
 
 // Loads the module and reads its catalogue. The module stays loaded: the
 // texts it returned live in it.
 Catalogue read_catalogue(std::string path);
+
+// Does the module of a read catalogue export the symbol?
+bool exports(const Catalogue& catalogue, const char* symbol);
 
 }  // namespace zbddl
 

@@ -1,6 +1,11 @@
 // The server check job: whether the module loads and its catalogue reads,
 // then the findings on the server's configuration (UdfAccess, the UDR path,
-// the restart), printed in that order; the exit status is 1 when any fails.
+// the restart), printed in that order, access judged as the server's user.
+// With --udr only the external routines are checked: the UDR module and the
+// restart. The exit status is 1 when any finding fails, 3 when none fails
+// but one is left to do, 0 when all pass.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -19,21 +24,30 @@
 #ifndef ZBUDF_FB_PLUGINS_DIR
 #define ZBUDF_FB_PLUGINS_DIR ""
 #endif
+#ifndef ZBUDF_UDR_INSTALL_DIR
+#define ZBUDF_UDR_INSTALL_DIR ""
+#endif
 
 namespace zbddl {
 
 namespace {
 
+constexpr int status_failed = 1;
+constexpr int status_to_do = 3;
+
 void report(const Finding& f)
 {
-    const char* mark = f.verdict == Verdict::ok ? "[ ok ]" : f.verdict == Verdict::fail ? "[FAIL]" : "[ -- ]";
+    const char* mark = f.verdict == Verdict::ok     ? "[ ok ]"
+                       : f.verdict == Verdict::fail ? "[FAIL]"
+                       : f.verdict == Verdict::todo ? "[TODO]"
+                                                    : "[ -- ]";
     std::printf("%s %s\n", mark, f.what.c_str());
-    if (!f.fix.empty()) std::printf("       fix: %s\n", f.fix.c_str());
+    if (!f.fix.empty()) std::printf("       %s %s\n", f.verdict == Verdict::todo ? "do:" : "fix:", f.fix.c_str());
 }
 
 // First line of `fb_config OPTION`, or the fallback when that does not answer
 // with an absolute path (fb_config missing, or an option it lacks).
-std::string fb_config_dir(const char* option, const char* fallback)
+std::string fb_config_dir(const char* option, const std::string& fallback)
 {
     std::string command = std::string("fb_config ") + option + " 2>/dev/null";
     std::string out;
@@ -46,61 +60,79 @@ std::string fb_config_dir(const char* option, const char* fallback)
     return out;
 }
 
+// The module stays loaded: what its initialisers registered lives in it.
+Finding load_udr_module(const std::string& path)
+{
+    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+        return {Verdict::ok, "UDR module: " + canonical(path) + " loads", ""};
+    const char* why = dlerror();
+    return {Verdict::fail, "UDR module: cannot load " + path + ": " + (why ? why : "unknown reason"),
+            "install the module there (cmake --install), built for this machine"};
+}
+
 }  // namespace
 
 int check_server(const Request& request)
 {
-    const std::string& module_path = request.module_path;
-    std::string conf_file = request.conf;
+    const bool udr_only = request.has(option_udr);
     std::vector<Finding> findings;
-    Catalogue catalogue = read_catalogue(module_path);
-    const std::string shown = canonical(module_path);
-    if (!catalogue.loaded) {
-        findings.push_back({Verdict::fail, "module: " + catalogue.error,
-                            "install the module there (cmake --install), built for this machine"});
-        findings.push_back({Verdict::skip, "catalogue: not read", ""});
-    } else {
-        findings.push_back({Verdict::ok, "module: " + shown + " loads", ""});
-        if (catalogue.error.empty())
-            findings.push_back({Verdict::ok, "catalogue: " + std::to_string(catalogue.declarations.size()) +
-                                                 " entries read", ""});
-        else
-            findings.push_back({Verdict::fail, "catalogue: " + catalogue.error,
-                                "rebuild and reinstall the module"});
-    }
-    if (std::filesystem::path(module_path).stem() != "zbUdf")
-        findings.push_back({Verdict::fail, "module: the file is not named zbUdf.so",
-                            "MODULE_NAME 'zbUdf' loads zbUdf.so: rename it, or write the "
-                            "declarations with --module-name"});
 
-    std::string root;
     std::string conf_dir = fb_config_dir("--confdir", ZBUDF_FB_CONF_DIR);
     if (conf_dir.empty()) conf_dir = "/etc/firebird";
     const std::string default_conf = conf_dir + "/firebird.conf";
-    if (conf_file.empty()) {
-        conf_file = default_conf;
-        root = conf_dir;
-    } else {
-        root = canonical(std::filesystem::absolute(conf_file).parent_path().string());
-    }
+    // The server's root is the folder of the firebird.conf it reads.
+    std::string conf_file = request.conf.empty() ? default_conf : request.conf;
+    const std::string root = request.conf.empty()
+                                 ? conf_dir
+                                 : canonical(std::filesystem::absolute(conf_file).parent_path().string());
     const std::string plugins_dir = fb_config_dir("--pluginsdir", ZBUDF_FB_PLUGINS_DIR);
-    findings.push_back(check_udf_access(conf_file, root, module_path));
-    const std::string plugins_conf = (std::filesystem::path(conf_file).parent_path() / "plugins.conf").string();
-    findings.push_back(check_udr_module(plugins_conf, root, plugins_dir, request.udr_module,
-                                        !request.udr_module.empty()));
-    findings.push_back(check_restart(conf_file, default_conf));
+    const std::string udf_dir = fb_config_dir("--udfdir", conf_dir + "/UDF");
+    const std::vector<Server> servers = running_servers(conf_file, default_conf);
+    const ServerUser user = server_user(servers);
 
-    bool failed = false;
+    if (!udr_only) {
+        const std::string& module_path = request.module_path;
+        Catalogue catalogue = read_catalogue(module_path);
+        if (!catalogue.loaded) {
+            findings.push_back({Verdict::fail, "module: " + catalogue.error,
+                                "install the module there (cmake --install), built for this machine"});
+            findings.push_back({Verdict::skip, "catalogue: not read", ""});
+        } else {
+            findings.push_back({Verdict::ok, "module: " + canonical(module_path) + " loads", ""});
+            if (catalogue.error.empty())
+                findings.push_back({Verdict::ok,
+                                    "catalogue: " + std::to_string(catalogue.declarations.size()) + " entries read",
+                                    ""});
+            else
+                findings.push_back({Verdict::fail, "catalogue: " + catalogue.error, "rebuild and reinstall the module"});
+        }
+        findings.push_back(check_udf_access(conf_file, root, udf_dir, module_path, user));
+    }
+
+    const bool udr_given = !request.udr_module.empty();
+    std::string udr_module = request.udr_module;
+    if (!udr_given)
+        udr_module = std::string(ZBUDF_UDR_INSTALL_DIR[0] ? ZBUDF_UDR_INSTALL_DIR : plugins_dir + "/udr") +
+                     "/libzbUdr.so";
+    std::error_code ec;
+    if (udr_only && std::filesystem::exists(udr_module, ec)) findings.push_back(load_udr_module(udr_module));
+    const std::string plugins_conf = (std::filesystem::path(conf_file).parent_path() / "plugins.conf").string();
+    findings.push_back(check_udr_module(plugins_conf, root, plugins_dir, udr_module, udr_only || udr_given, user));
+    findings.push_back(check_restart(conf_file, servers));
+
+    bool failed = false, to_do = false;
     for (const Finding& f : findings) {
         report(f);
         failed = failed || f.verdict == Verdict::fail;
+        to_do = to_do || f.verdict == Verdict::todo;
     }
-    std::printf("%s\n", failed ? "Some checks failed: change what they say, then restart the server."
-                               : "All checks passed.");
+    std::printf("%s\n", failed  ? "Some checks failed: change what they say, then restart the server."
+                        : to_do ? "No check failed, but not all could be judged: do what the [TODO] lines say."
+                                : "All checks passed.");
     std::printf("The server reads firebird.conf only when it starts: after a change restart it\n"
                 "(service " ZBUDF_FB_SERVICE " restart, or systemctl restart " ZBUDF_FB_SERVICE
                 " under systemd).\n");
-    return failed ? 1 : 0;
+    return failed ? status_failed : to_do ? status_to_do : 0;
 }
 
 }  // namespace zbddl

@@ -1,10 +1,15 @@
 // The server check's findings, one line each with a verdict; a failed one
-// says what to change. Each source file of this folder makes one kind.
+// says what to change, one left to do says what to do. Each source file of
+// this folder makes one kind.
 #ifndef ZBUDF_DDL_FINDINGS_H
 #define ZBUDF_DDL_FINDINGS_H
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the server applies where firebird.conf has no UdfAccess line, and the
 // name of its service, for the Firebird release the build is for.
@@ -17,7 +22,10 @@
 
 namespace zbddl {
 
-enum class Verdict { ok, fail, skip };
+// ok and fail judge the installation; todo is a step still to take before
+// it can be judged (a server to start, a check to run as root); skip is a
+// line that does not apply.
+enum class Verdict { ok, fail, todo, skip };
 
 struct Finding {
     Verdict verdict;
@@ -32,19 +40,61 @@ std::string canonical(const std::string& path);
 // path made absolute under root when it is relative, then canonical.
 std::string absolute_under(const std::string& root, std::string_view path);
 
-// Does the server's UdfAccess (conf_file, relative paths under root) let
-// MODULE_NAME 'zbUdf' find the module?
-Finding check_udf_access(const std::string& conf_file, const std::string& root,
-                         const std::string& module_path);
+// A running Firebird server that reads conf_file: its pid, start time
+// (seconds since the epoch) and credentials, from /proc.
+struct Server {
+    std::string pid;
+    std::optional<double> started;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+};
+
+// The servers, seeing the files this process sees, whose firebird.conf is
+// conf_file: FIREBIRD/firebird.conf when their environment names a root,
+// default_conf otherwise. Another user's server is seen only by root.
+std::vector<Server> running_servers(const std::string& conf_file, const std::string& default_conf);
+
+// The user the server opens modules as: the running server's, else the
+// service account the packages create (firebird), else this process's own.
+struct ServerUser {
+    std::string name;
+    std::string source;  // "the running server, pid N", "the service account", ...
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+};
+
+ServerUser server_user(const std::vector<Server>& servers);
+
+// For each path, whether user may open it as the server does (access(2)
+// with R_OK: search on every folder above it, read on the file), judged by
+// the kernel in a child process with that user's credentials. nullopt when
+// this process cannot take them (it is neither root nor that user).
+std::optional<std::vector<bool>> readable_as(const ServerUser& user, const std::vector<std::string>& paths);
+
+// Why user cannot open path: the first folder it may not search or the
+// file it may not read, with its mode and owner; empty when it can, or when
+// this process cannot take the user's credentials.
+std::string denied_as(const ServerUser& user, const std::string& path);
+
+// Does the server's UdfAccess (conf_file, relative paths under root; the
+// exact value "Restrict UDF" meaning udf_dir; ZBUDF_FB_UDF_ACCESS where the
+// file has no such line) let MODULE_NAME 'zbUdf' find the module, as user?
+Finding check_udf_access(const std::string& conf_file, const std::string& root, const std::string& udf_dir,
+                         const std::string& module_path, const ServerUser& user);
 
 // Is the UDR module, where it is installed (or at udr_module when given),
-// where the UDR engine of plugins_conf looks?
+// where the UDR engine of plugins_conf looks, and can user open it?
+// required: its absence fails (a check of the external routines only).
 Finding check_udr_module(const std::string& plugins_conf, const std::string& root,
-                         const std::string& plugins_dir, std::string udr_module, bool given);
+                         const std::string& plugins_dir, const std::string& udr_module, bool required,
+                         const ServerUser& user);
 
 // Has every running server that reads conf_file started after its last
-// change? A server reads firebird.conf only when it starts.
-Finding check_restart(const std::string& conf_file, const std::string& default_conf);
+// change? A server reads firebird.conf only when it starts; none running
+// is a step left to do.
+Finding check_restart(const std::string& conf_file, const std::vector<Server>& servers);
 
 }  // namespace zbddl
 

@@ -1,6 +1,10 @@
-// The UdfAccess setting of firebird.conf against the module's directory.
-// MODULE_NAME 'zbUdf' is looked for in the directories a Restrict line
-// lists, not below them.
+// The UdfAccess setting of firebird.conf, read as the server reads it,
+// against the module. For a MODULE_NAME without a path ('zbUdf', as the
+// shipped declarations write it) the server tries, in each directory a
+// Restrict line lists and in that order, the files zbUdf, zbUdf.so and
+// libzbUdf.so, and loads the first one its user may read; it looks neither
+// below those directories nor anywhere under Full, which lets only a
+// MODULE_NAME with a path load, opened as written.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,104 +19,153 @@ namespace zbddl {
 
 namespace {
 
+constexpr const char* module_files[] = {"zbUdf", "zbUdf.so", "libzbUdf.so"};
+
 struct ConfLine {
     int number;
-    std::string key;  // upper case
     std::string value;
     std::string text;
 };
 
-// The active settings of a Firebird configuration file, in file order:
-// "Key = Value" lines, '#' starting a comment.
-std::optional<std::vector<ConfLine>> read_conf(const std::string& file, std::string& why)
+// The first active UdfAccess line of a Firebird configuration file, as the
+// server reads it: the name in any case, '#' outside double quotes starting
+// a comment, blanks around the value and one pair of double quotes around
+// it dropped; later lines of the same name are ignored.
+std::optional<std::optional<ConfLine>> first_udf_access(const std::string& file, std::string& why)
 {
     std::ifstream in(file);
     if (!in) {
         why = std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<ConfLine> lines;
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number) {
         std::string_view line = raw;
-        line = line.substr(0, line.find('#'));
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '"') quoted = !quoted;
+            if (line[i] == '#' && !quoted) {
+                line = line.substr(0, i);
+                break;
+            }
+        }
         size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string key = upper(trim(line.substr(0, eq)));
-        if (key.empty()) continue;
-        lines.push_back({number, key, std::string(trim(line.substr(eq + 1))),
-                         std::string(trim(raw))});
+        if (eq == std::string_view::npos || upper(trim(line.substr(0, eq))) != "UDFACCESS") continue;
+        std::string_view value = trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        return std::optional<ConfLine>{ConfLine{number, std::string(value), std::string(trim(raw))}};
     }
-    return lines;
+    return std::optional<ConfLine>{};
 }
 
 }  // namespace
 
-Finding check_udf_access(const std::string& conf_file, const std::string& root,
-                         const std::string& module_path)
+Finding check_udf_access(const std::string& conf_file, const std::string& root, const std::string& udf_dir,
+                         const std::string& module_path, const ServerUser& user)
 {
-    const std::string module_dir = canonical(std::filesystem::path(module_path).parent_path().string());
+    const std::string module = canonical(module_path);
+    const std::string module_dir = std::filesystem::path(module).parent_path().string();
     const std::string wanted = "UdfAccess = Restrict " + module_dir;
     std::string why;
-    auto lines = read_conf(conf_file, why);
-    if (!lines)
+    auto read = first_udf_access(conf_file, why);
+    if (!read)
         return {Verdict::fail, "UdfAccess: cannot read " + conf_file + ": " + why,
                 "give the server's firebird.conf with --conf FILE"};
+    const std::optional<ConfLine>& setting = *read;
 
-    // The server takes the first active line of a setting and ignores the rest.
-    const ConfLine* setting = nullptr;
-    for (const ConfLine& l : *lines)
-        if (l.key == "UDFACCESS") {
-            setting = &l;
-            break;
-        }
-    std::string value = setting ? setting->value : ZBUDF_FB_UDF_ACCESS;
-    std::string where = setting ? conf_file + " line " + std::to_string(setting->number) + ": " +
-                                      setting->text
-                                : conf_file + ": no UdfAccess line, so " ZBUDF_FB_UDF_ACCESS;
-    std::string fix_line = setting ? "replace line " + std::to_string(setting->number) +
-                                         " (the server reads only the first UdfAccess line) with: " +
-                                         wanted
-                                   : "add the line: " + wanted;
-    std::string_view v = trim(value);
-    size_t blank = v.find_first_of(" \t");
-    std::string mode = upper(v.substr(0, blank));
-    std::string_view rest = blank == std::string_view::npos ? std::string_view{} : trim(v.substr(blank));
-
-    if (mode == "FULL")
-        return {Verdict::ok, "UdfAccess: " + where + " allows every directory", ""};
-    if (mode == "NONE")
-        return {Verdict::fail, "UdfAccess: " + where + ": the server calls no external function",
-                fix_line};
-    if (mode != "RESTRICT")
-        return {Verdict::fail, "UdfAccess: " + where + ": not None, Full or Restrict", fix_line};
-
-    std::string listed;
-    std::string tree;
-    while (!rest.empty()) {
-        size_t semi = rest.find(';');
-        std::string_view entry = trim(rest.substr(0, semi));
-        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
-        if (entry.empty()) continue;
-        std::string dir = absolute_under(root, entry);
-        if (dir == module_dir)
-            return {Verdict::ok, "UdfAccess: " + where + " allows " + module_dir, ""};
-        if (module_dir.size() > dir.size() && module_dir.compare(0, dir.size(), dir) == 0 &&
-            module_dir[dir.size()] == '/')
-            tree = dir;
-        listed += (listed.empty() ? "" : ", ") + dir;
-    }
-    if (!tree.empty())
+    // Without a line Firebird 3 restricts UDFs to its UDF directory and
+    // later releases allow none; the exact text "Restrict UDF" names that
+    // directory too, any other relative entry the root's.
+    const std::string default_value = ZBUDF_FB_UDF_ACCESS;
+    std::string value = setting ? setting->value : default_value;
+    const std::string where = setting ? conf_file + " line " + std::to_string(setting->number) + ": " + setting->text
+                                      : conf_file + ": no UdfAccess line, so " + default_value;
+    const std::string fix_line = setting ? "replace line " + std::to_string(setting->number) +
+                                               " (the server reads only the first UdfAccess line) with: " + wanted
+                                         : "add the line: " + wanted;
+    if (value == "None")
+        return {Verdict::fail, "UdfAccess: " + where + ": the server calls no external function", fix_line};
+    if (value == "Full")
         return {Verdict::fail,
-                "UdfAccess: " + where + ": " + module_dir + " lies under " + tree +
-                    ", but MODULE_NAME 'zbUdf' is looked for in the listed directories only",
-                "move the module into " + tree + ", or add " + module_dir +
-                    " to that line after a ';'"};
+                "UdfAccess: " + where + ": under Full the server opens only a MODULE_NAME with a path, as written, "
+                "and looks a bare one such as 'zbUdf' (the shipped declarations') up nowhere",
+                fix_line};
+    const bool restrict_list = value.size() > 9 && value.compare(0, 8, "Restrict") == 0 &&
+                               (value[8] == ' ' || value[8] == '\t');
+    if (!restrict_list)
+        return {Verdict::fail,
+                "UdfAccess: " + where + ": the server knows only None, Full and Restrict DIRS, spelled so, and "
+                "reads anything else as None",
+                fix_line};
+    const std::string file_name = std::filesystem::path(module).filename().string();
+    bool named = false;
+    for (const char* name : module_files) named = named || file_name == name;
+    if (!named)
+        return {Verdict::fail, "UdfAccess: MODULE_NAME 'zbUdf' loads a file named zbUdf, zbUdf.so or libzbUdf.so, not " +
+                                   file_name,
+                "rename the module zbUdf.so, or write the declarations with --module-name"};
+    std::vector<std::string> dirs;
+    if (value == "Restrict UDF") {
+        dirs.push_back(canonical(udf_dir));
+    } else {
+        std::string_view rest = trim(std::string_view(value).substr(9));
+        while (!rest.empty()) {
+            size_t semi = rest.find(';');
+            std::string_view entry = trim(rest.substr(0, semi));
+            rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+            // An empty entry names the server's working directory; one with
+            // ".." the server refuses to load from.
+            if (entry.empty() || entry.find("..") != std::string_view::npos) continue;
+            dirs.push_back(absolute_under(root, entry));
+        }
+    }
+    std::string listed;
+    for (const std::string& d : dirs) listed += (listed.empty() ? "" : ", ") + d;
+
+    // The file the server loads: the first it may read, directory by directory.
+    std::vector<std::string> candidates;
+    for (const std::string& d : dirs)
+        for (const char* name : module_files) candidates.push_back(d + "/" + name);
+    auto readable = readable_as(user, candidates);
+    std::optional<std::string> found;
+    for (size_t i = 0; i < candidates.size() && !found; ++i) {
+        std::error_code ec;
+        if (readable ? (*readable)[i] : std::filesystem::exists(candidates[i], ec)) found = candidates[i];
+    }
+    const std::string as = " as user " + user.name + " (" + user.source + ")";
+    if (found && canonical(*found) == module) {
+        if (!readable)
+            return {Verdict::todo,
+                    "UdfAccess: " + where + " allows " + module_dir + "; whether user " + user.name +
+                        " may read the module is judged only as root",
+                    "run the check as root"};
+        return {Verdict::ok, "UdfAccess: " + where + " allows " + module_dir + ": the server loads " + *found + as,
+                ""};
+    }
+    if (found)
+        return {Verdict::fail,
+                "UdfAccess: " + where + ": the server loads " + *found + as + ", not " + module,
+                "remove " + *found + ", or list " + module_dir + " before its directory"};
+    for (const std::string& d : dirs)
+        if (d == module_dir) {
+            std::string denied = denied_as(user, module);
+            return {Verdict::fail,
+                    "UdfAccess: " + where + " allows " + module_dir + ", but " +
+                        (denied.empty() ? module + " cannot be read" + as : denied),
+                    "let every user search the folders above it and read it: chmod 755 on each folder, "
+                    "chmod 644 " + module};
+        }
+    for (const std::string& d : dirs)
+        if (module_dir.size() > d.size() && module_dir.compare(0, d.size(), d) == 0 && module_dir[d.size()] == '/')
+            return {Verdict::fail,
+                    "UdfAccess: " + where + ": " + module_dir + " lies under " + d +
+                        ", but MODULE_NAME 'zbUdf' is looked for in the listed directories only",
+                    "move the module into " + d + ", or add " + module_dir + " to that line after a ';'"};
     return {Verdict::fail,
-            "UdfAccess: " + where + " allows " + (listed.empty() ? "no directory" : listed) +
-                ", not " + module_dir,
-            fix_line + (listed.empty() ? "" : " (or keep the others: Restrict " + listed + "; " +
-                                                  module_dir + ")")};
+            "UdfAccess: " + where + " allows " + (listed.empty() ? "no directory" : listed) + ", not " + module_dir,
+            fix_line + (listed.empty() || value == "Restrict UDF"
+                            ? ""
+                            : " (or keep the others: Restrict " + listed + "; " + module_dir + ")")};
 }
 
 }  // namespace zbddl

@@ -1,5 +1,6 @@
 // The UDR module against the path of the UDR engine's UDR_config block in
-// plugins.conf: EXTERNAL NAME 'zbUdr!...' loads libzbUdr.so from there.
+// plugins.conf: EXTERNAL NAME 'zbUdr!...' loads libzbUdr.so from there, as
+// the server's user.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,10 +11,6 @@
 
 #include "catalogue/text.h"
 #include "check/findings.h"
-
-#ifndef ZBUDF_UDR_INSTALL_DIR
-#define ZBUDF_UDR_INSTALL_DIR ""
-#endif
 
 namespace zbddl {
 
@@ -70,16 +67,14 @@ std::optional<std::vector<std::string>> udr_paths(const std::string& plugins_con
 }  // namespace
 
 Finding check_udr_module(const std::string& plugins_conf, const std::string& root,
-                         const std::string& plugins_dir, std::string udr_module, bool given)
+                         const std::string& plugins_dir, const std::string& udr_module, bool required,
+                         const ServerUser& user)
 {
-    if (!given) {
-        const std::string dir = ZBUDF_UDR_INSTALL_DIR[0] ? ZBUDF_UDR_INSTALL_DIR : plugins_dir + "/udr";
-        udr_module = dir + "/" + udr_module_file;
-    }
     std::error_code ec;
     if (!std::filesystem::exists(udr_module, ec)) {
-        if (given)
-            return {Verdict::fail, "UDR module: " + udr_module + " does not exist", ""};
+        if (required)
+            return {Verdict::fail, "UDR module: " + udr_module + " does not exist",
+                    "install it (cmake --install), or name it with --udr-module PATH"};
         return {Verdict::skip, "UDR module: none installed at " + udr_module + " (external routines not in use)", ""};
     }
     std::string module = canonical(udr_module);
@@ -94,8 +89,24 @@ Finding check_udr_module(const std::string& plugins_conf, const std::string& roo
                 "give the server's firebird.conf with --conf FILE; its plugins.conf lies beside it"};
     std::string listed;
     for (const std::string& p : *paths) {
-        if (p == dir) return {Verdict::ok, "UDR module: " + module + " lies in the UDR path " + p, ""};
-        listed += (listed.empty() ? "" : ", ") + p;
+        if (p != dir) {
+            listed += (listed.empty() ? "" : ", ") + p;
+            continue;
+        }
+        const std::string where = "UDR module: " + module + " lies in the UDR path " + p;
+        auto readable = readable_as(user, {module});
+        if (!readable)
+            return {Verdict::todo, where + "; whether user " + user.name + " may read it is judged only as root",
+                    "run the check as root"};
+        if (!(*readable)[0]) {
+            std::string denied = denied_as(user, module);
+            return {Verdict::fail,
+                    where + ", but " +
+                        (denied.empty() ? "user " + user.name + " (" + user.source + ") cannot read it" : denied),
+                    "let every user search the folders above it and read it: chmod 755 on each folder, "
+                    "chmod 644 " + module};
+        }
+        return {Verdict::ok, where + ", readable as user " + user.name + " (" + user.source + ")", ""};
     }
     return {Verdict::fail,
             "UDR module: " + module + " is not in the UDR path of " + plugins_conf + " (" +

@@ -1,5 +1,6 @@
-// The legacy declarations: a DECLARE EXTERNAL FUNCTION per catalogue entry,
-// with the catalogue's text above it as a comment.
+// The legacy module's scripts: a DECLARE EXTERNAL FUNCTION per catalogue
+// entry, with the catalogue's text above it as a comment, and the drop
+// script over what a database declares.
 #include <cstdio>
 
 #include "scripts/statements.h"
@@ -10,23 +11,56 @@ namespace zbddl {
 void print_declaration(const Declaration& d, const std::string& module_name,
                        const std::string& charset)
 {
-    std::printf("-- %s\n", d.text.c_str());
-    std::printf("DECLARE EXTERNAL FUNCTION %s\n", sql_name(d.name).c_str());
+    std::string s = "DECLARE EXTERNAL FUNCTION " + sql_name(d.name) + "\n";
     if (!d.arguments.empty()) {
-        std::printf("  ");
+        s += "  ";
         for (size_t i = 0; i < d.arguments.size(); ++i)
-            std::printf("%s%s", i ? ", " : "", declared_type(d.arguments[i], charset).c_str());
-        std::printf("\n");
+            s += (i ? ", " : "") + declared_type(d.arguments[i], charset);
+        s += "\n";
     }
-    std::printf("  RETURNS %s%s%s\n", declared_type(d.result, charset).c_str(),
-                d.mode.empty() ? "" : " ", d.mode.c_str());
-    std::printf("  ENTRY_POINT %s MODULE_NAME %s;\n\n", sql_literal(d.entry_point).c_str(),
-                sql_literal(module_name).c_str());
+    s += "  RETURNS " + declared_type(d.result, charset) + (d.mode.empty() ? "" : " ") + d.mode +
+         "\n";
+    s += "  ENTRY_POINT " + sql_literal(d.entry_point) + " MODULE_NAME " + sql_literal(module_name);
+    std::printf("-- %s\n", d.text.c_str());
+    print_declaring_statement(d.name, s);
 }
 
-void print_drop_declaration(const Declaration& d)
+void print_legacy_drop(const Catalogue& catalogue, const std::string& legacy_module,
+                       const std::string& udr_module)
 {
-    std::printf("DROP EXTERNAL FUNCTION %s;\n", sql_name(d.name).c_str());
+    Walk walk = drop_walk("DROP EXTERNAL FUNCTION");
+    walk.signature = "''";
+    walk.selection = legacy_functions(catalogue, legacy_module);
+    walk.none = "no legacy function of module " + legacy_module + " is declared: nothing to drop";
+    walk.context = "ZBUDF_NOT_DROPPED";
+    walk.failure = "legacy functions of module " + legacy_module + " not dropped: ";
+    // A database switched to the external routines keeps them under the
+    // same names; the line says which script removes those.
+    walk.variables += "  DECLARE routines INTEGER;\n";
+    walk.after = R"(  SELECT COUNT(*) FROM RDB$FUNCTIONS f
+  WHERE f.RDB$PACKAGE_NAME IS NULL AND )" + routines_of(udr_module) + R"(
+  INTO :routines;
+  IF (routines > 0) THEN
+  BEGIN
+    LINE = routines || )" + sql_literal(" functions are external routines of module " + udr_module +
+                                          ", which zbUdr-drop.sql drops") + R"(;
+    SUSPEND;
+  END
+)";
+    std::printf(
+        "-- Drops every legacy function of module %s that the database declares,\n"
+        "-- whatever its name: each function whose MODULE_NAME is %s (with or\n"
+        "-- without a folder before it and .so or .dll after it, in any case) and\n"
+        "-- whose ENTRY_POINT is one of the module's. Written by zbudf-ddl --drop.\n"
+        "-- A function that views, procedures, triggers or other objects use is\n"
+        "-- kept, and its line names them; drop or change those first. One line per\n"
+        "-- function; isql exits with status 1 when one was kept, 0 otherwise (also\n"
+        "-- when there was nothing to drop). Run it with isql in the database; it\n"
+        "-- can run again.\n"
+        "-- A database switched to the external routines (zbudf-ddl --udr --alter)\n"
+        "-- holds no legacy functions any more: zbUdr-drop.sql drops those.\n\n",
+        legacy_module.c_str(), legacy_module.c_str());
+    print_walk(walk);
 }
 
 }  // namespace zbddl

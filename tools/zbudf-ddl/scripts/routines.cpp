@@ -1,6 +1,8 @@
-// The external routines: a CREATE (or ALTER) FUNCTION per catalogue entry,
+// The external routines' scripts: a CREATE FUNCTION per catalogue entry,
 // registered in the UDR module under the entry point's name, with the
-// catalogue's text above it as a comment.
+// catalogue's text above it as a comment; and the scripts over what a
+// database declares: the drop script and the switch of legacy functions to
+// the external routines in place.
 #include <cstdio>
 
 #include "scripts/statements.h"
@@ -23,22 +25,218 @@ std::string parameters(const Declaration& d, const std::string& charset)
     return out.empty() ? out : " (" + out + ")";
 }
 
+// The switch, for one function: its declaration read from
+// RDB$FUNCTION_ARGUMENTS in the words of the catalogue's signatures
+// (`declared`, compared with sig) and, at once, the parameter list and result
+// of the external routine it becomes. A text (CSTRING(n), field type 40)
+// becomes VARCHAR(n) in the character set recorded for it, which for a
+// CSTRING(n) declared without one is the database's default set at the time
+// of the declaration; a text with no set recorded is read by the engine as
+// NONE, and stays NONE.
+constexpr const char* switch_variables = R"(  DECLARE return_argument SMALLINT;
+  DECLARE arg_pos SMALLINT;
+  DECLARE arg_mechanism SMALLINT;
+  DECLARE arg_type SMALLINT;
+  DECLARE arg_scale SMALLINT;
+  DECLARE arg_length INTEGER;
+  DECLARE arg_set VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE arg_kind VARCHAR(40) CHARACTER SET UTF8;
+  DECLARE arg_routine_type VARCHAR(120) CHARACTER SET UTF8;
+  DECLARE declared VARCHAR(1000) CHARACTER SET UTF8;
+  DECLARE params VARCHAR(2000) CHARACTER SET UTF8;
+  DECLARE result_kind VARCHAR(60) CHARACTER SET UTF8;
+  DECLARE result_type VARCHAR(120) CHARACTER SET UTF8;
+  DECLARE text_set VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE routine VARCHAR(255) CHARACTER SET UTF8;
+)";
+
+constexpr const char* read_declaration = R"(    declared = '';
+    params = '';
+    result_kind = '';
+    result_type = '';
+    text_set = NULL;
+    SELECT f.RDB$RETURN_ARGUMENT FROM RDB$FUNCTIONS f
+    WHERE f.RDB$FUNCTION_NAME = :fn AND f.RDB$PACKAGE_NAME IS NULL
+    INTO :return_argument;
+    FOR SELECT a.RDB$ARGUMENT_POSITION, a.RDB$MECHANISM, a.RDB$FIELD_TYPE,
+          COALESCE(a.RDB$FIELD_SCALE, 0), COALESCE(a.RDB$CHARACTER_LENGTH, a.RDB$FIELD_LENGTH),
+          TRIM(COALESCE(cs.RDB$CHARACTER_SET_NAME, 'NONE'))
+        FROM RDB$FUNCTION_ARGUMENTS a
+        LEFT JOIN RDB$CHARACTER_SETS cs ON cs.RDB$CHARACTER_SET_ID = a.RDB$CHARACTER_SET_ID
+        WHERE a.RDB$FUNCTION_NAME = :fn AND a.RDB$PACKAGE_NAME IS NULL
+        ORDER BY a.RDB$ARGUMENT_POSITION
+        INTO :arg_pos, :arg_mechanism, :arg_type, :arg_scale, :arg_length, :arg_set
+    DO
+    BEGIN
+      arg_kind = CASE
+          WHEN arg_scale <> 0 THEN 'NUMERIC'
+          WHEN arg_type = 7 THEN 'SMALLINT'
+          WHEN arg_type = 8 THEN 'INTEGER'
+          WHEN arg_type = 16 THEN 'BIGINT'
+          WHEN arg_type = 10 THEN 'FLOAT'
+          WHEN arg_type = 27 THEN 'DOUBLE PRECISION'
+          WHEN arg_type = 12 THEN 'DATE'
+          WHEN arg_type = 13 THEN 'TIME'
+          WHEN arg_type = 35 THEN 'TIMESTAMP'
+          WHEN arg_type = 40 THEN 'CSTRING'
+          WHEN arg_type = 14 THEN 'CHAR'
+          WHEN arg_type = 37 THEN 'VARCHAR'
+          WHEN arg_type = 261 THEN 'BLOB'
+          ELSE 'field type ' || arg_type
+        END;
+      arg_routine_type = IIF(arg_type = 40,
+                             'VARCHAR(' || arg_length || ') CHARACTER SET ' || arg_set, arg_kind);
+      IF (arg_type = 40) THEN
+        text_set = IIF(text_set IS NULL OR text_set = arg_set, arg_set, 'several sets');
+      -- Words are appended in IF statements: an IIF or CASE over literals
+      -- of different lengths pads the shorter ones with blanks.
+      IF (arg_pos = 0) THEN
+      BEGIN
+        result_kind = arg_kind;
+        IF (arg_mechanism <> 1) THEN
+          result_kind = result_kind || CASE arg_mechanism
+              WHEN 0 THEN ' BY VALUE' WHEN -1 THEN ' FREE_IT'
+              ELSE ' passed as mechanism ' || arg_mechanism
+            END;
+        result_type = arg_routine_type;
+      END
+      ELSE
+      BEGIN
+        IF (declared <> '') THEN
+          declared = declared || ', ';
+        declared = declared || arg_kind;
+        -- An argument declared NULL (mechanism 5) is passed by reference too.
+        IF (arg_mechanism NOT IN (1, 5)) THEN
+          declared = declared || CASE arg_mechanism
+              WHEN 0 THEN ' BY VALUE' WHEN 2 THEN ' BY DESCRIPTOR'
+              ELSE ' passed as mechanism ' || arg_mechanism
+            END;
+        IF (params = '') THEN
+          params = ' (';
+        ELSE
+          params = params || ', ';
+        params = params || SUBSTRING('ABCDEFGHIJKLMNOPQRSTUVWXYZ' FROM arg_pos FOR 1) || ' '
+                 || arg_routine_type;
+      END
+    END
+    IF (return_argument <> 0) THEN
+      result_kind = 'PARAMETER ' || return_argument;
+    IF (declared <> '') THEN
+      declared = declared || ' ';
+    declared = declared || 'RETURNS ' || result_kind;
+    IF (params <> '') THEN
+      params = params || ')';
+    IF (why IS NULL AND declared <> sig) THEN
+      why = SUBSTRING('declared ' || declared || ', but ' || ep || ' takes ' || sig FROM 1 FOR 250);
+)";
+
 }  // namespace
 
 void print_routine(const Declaration& d, const std::string& module_name,
-                   const std::string& charset, const char* verb)
+                   const std::string& charset)
 {
     std::printf("-- %s\n", d.text.c_str());
-    std::printf("%s FUNCTION %s%s\n", verb, sql_name(d.name).c_str(),
-                parameters(d, charset).c_str());
-    std::printf("  RETURNS %s\n", declared_type(routine_type(d.result), charset).c_str());
-    std::printf("  EXTERNAL NAME %s ENGINE UDR;\n\n",
-                sql_literal(module_name + "!" + d.entry_point).c_str());
+    print_declaring_statement(
+        d.name, "CREATE FUNCTION " + sql_name(d.name) + parameters(d, charset) + "\n" +
+                    "  RETURNS " + declared_type(routine_type(d.result), charset) + "\n" +
+                    "  EXTERNAL NAME " + sql_literal(module_name + "!" + d.entry_point) +
+                    " ENGINE UDR");
 }
 
-void print_drop_routine(const Declaration& d)
+void print_routine_drop(const Catalogue& catalogue, const std::string& udr_module,
+                        const std::string& legacy_module)
 {
-    std::printf("DROP FUNCTION %s;\n", sql_name(d.name).c_str());
+    Walk walk = drop_walk("DROP FUNCTION");
+    walk.signature = "''";
+    walk.selection = routines_of(udr_module);
+    walk.none = "no external routine of module " + udr_module + " is declared: nothing to drop";
+    walk.context = "ZBUDR_NOT_DROPPED";
+    walk.failure = "external routines of module " + udr_module + " not dropped: ";
+    walk.variables += "  DECLARE legacy INTEGER;\n";
+    walk.after = R"(  SELECT COUNT(*) FROM RDB$FUNCTIONS f
+  WHERE f.RDB$PACKAGE_NAME IS NULL
+    AND )" + legacy_functions(catalogue, legacy_module) + R"(
+  INTO :legacy;
+  IF (legacy > 0) THEN
+  BEGIN
+    LINE = legacy || )" + sql_literal(" functions are legacy functions of module " + legacy_module +
+                                        ", which zbUdf-drop.sql drops") + R"(;
+    SUSPEND;
+  END
+)";
+    std::printf(
+        "-- Drops every external routine of module %s (file lib%s.so, on Windows\n"
+        "-- %s.dll, in the UDR folder) that the database declares, whatever its\n"
+        "-- name: each function of engine UDR whose EXTERNAL NAME starts with\n"
+        "-- '%s!'. Written by zbudf-ddl --udr --drop.\n"
+        "-- This is the script for a database declared from zbUdr.sql or\n"
+        "-- zbUdr-win1251.sql and for one switched from the legacy functions by\n"
+        "-- zbudf-ddl --udr --alter.\n"
+        "-- A function that views, procedures, triggers or other objects use is\n"
+        "-- kept, and its line names them; drop or change those first. One line per\n"
+        "-- function; isql exits with status 1 when one was kept, 0 otherwise (also\n"
+        "-- when there was nothing to drop). Run it with isql in the database; it\n"
+        "-- can run again.\n\n",
+        udr_module.c_str(), udr_module.c_str(), udr_module.c_str(), udr_module.c_str());
+    print_walk(walk);
+}
+
+bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
+                  const std::string& udr_module)
+{
+    Walk walk;
+    walk.signature = signature_table(catalogue);
+    if (walk.signature.empty()) return false;
+    walk.selection = legacy_functions(catalogue, legacy_module);
+    walk.variables = switch_variables;
+    // The external name as a literal of the statement: the module's name
+    // with its quotes doubled, then the routine's, which is one of the
+    // catalogue's entry points and holds no quote.
+    std::string external_name = sql_literal(udr_module + "!");
+    external_name.pop_back();  // left open for the routine's name
+    const std::string external_start = sql_literal(external_name);
+    walk.act = std::string(read_declaration) + R"(    -- What the function becomes, chosen here alone: the external routine of
+    -- the same entry point, each text in the character set it is declared
+    -- in (text_set: that of its texts).
+    routine = ep;
+    IF (why IS NULL) THEN
+    BEGIN
+      EXECUTE STATEMENT 'ALTER FUNCTION ' || sql_name || params || ' RETURNS ' || result_type
+                        || ' EXTERNAL NAME ' || )" + external_start + R"( || routine || ''' ENGINE UDR';
+      WHEN ANY DO
+        why = 'the engine refused ALTER FUNCTION: SQLCODE ' || SQLCODE || ', GDSCODE ' || GDSCODE;
+    END
+)";
+    walk.done = "'switched to the external routine ' || " + sql_literal(udr_module + "!") +
+                " || routine || COALESCE(', text in ' || text_set, '')";
+    walk.not_done = "NOT switched: ";
+    walk.none = "no legacy function of module " + legacy_module + " is declared: nothing to switch";
+    walk.context = "ZBUDR_NOT_SWITCHED";
+    walk.failure = "legacy functions of module " + legacy_module + " not switched: ";
+    std::printf(
+        "-- Switches every legacy function of module %s that the database\n"
+        "-- declares, whatever its name, to the external routine of module %s\n"
+        "-- (file lib%s.so, on Windows %s.dll, in the UDR folder) on the same entry\n"
+        "-- point, in place: ALTER FUNCTION keeps its name, so the views,\n"
+        "-- procedures and triggers that call it go on working, with NULL in giving\n"
+        "-- NULL out. Written by zbudf-ddl --udr --alter.\n"
+        "-- A function is the module's when its MODULE_NAME is %s (with or without\n"
+        "-- a folder before it and .so or .dll after it, in any case) and its\n"
+        "-- ENTRY_POINT is one of the module's. Each keeps the length and the\n"
+        "-- character set of every text it declares: a CSTRING(n) becomes a\n"
+        "-- VARCHAR(n) in the same set. A function whose declaration does not match\n"
+        "-- its entry point (argument count, argument and result types, BY VALUE,\n"
+        "-- FREE_IT) is not switched, and its line says how it differs.\n"
+        "-- One line per function; isql exits with status 1 when one was not\n"
+        "-- switched, 0 otherwise (also when there was nothing to switch). Run it\n"
+        "-- with isql in the database; it can run again. Attachments that ran a\n"
+        "-- procedure before may go on calling the legacy function until they\n"
+        "-- reconnect.\n"
+        "-- Afterwards zbUdr-drop.sql is the script that drops these functions.\n\n",
+        legacy_module.c_str(), udr_module.c_str(), udr_module.c_str(), udr_module.c_str(),
+        legacy_module.c_str());
+    print_walk(walk);
+    return true;
 }
 
 }  // namespace zbddl

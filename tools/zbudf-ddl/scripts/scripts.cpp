@@ -1,6 +1,8 @@
-// The script job: a header that says what the script does, a statement per
-// catalogue entry, COMMIT. --udr chooses the external routines over the
-// legacy declarations; --drop, or with --udr --alter, what the statements do.
+// The script job. The create scripts: a header that says what the script
+// does, a statement per catalogue entry, COMMIT. The drop scripts and the
+// switch (--udr --alter) instead work on what the database declares
+// (walk.cpp). --udr chooses the external routines over the legacy
+// declarations.
 #include <cstdio>
 
 #include "jobs.h"
@@ -14,8 +16,12 @@ int write_scripts(const Request& request)
     const bool drop = request.has(option_drop);
     const bool alter = request.has(option_alter);
     const std::string& charset = request.charset;
-    const std::string module_name =
-        !request.module_name.empty() ? request.module_name : udr ? "zbUdr" : "zbUdf";
+    // --module-name names the module the script's statements name: with
+    // --udr the external routines', else the legacy one's.
+    const std::string legacy_module =
+        !udr && !request.module_name.empty() ? request.module_name : legacy_module_name;
+    const std::string udr_module =
+        udr && !request.module_name.empty() ? request.module_name : udr_module_name;
 
     Catalogue catalogue = read_catalogue(request.module_path);
     if (!catalogue.error.empty()) {
@@ -23,30 +29,34 @@ int write_scripts(const Request& request)
         return 1;
     }
 
-    if (udr) {
-        std::printf("-- %s the functions of the zbUdf catalogue as external routines of module\n"
-                    "-- %s (file lib%s.so in the UDR folder), written by zbudf-ddl.\n",
-                    drop ? "Drops" : alter ? "Turns declared legacy functions into" : "Declares",
-                    module_name.c_str(), module_name.c_str());
-    } else {
-        std::printf("-- %s the functions of module %s, written by zbudf-ddl from its catalogue.\n",
-                    drop ? "Drops" : "Declares", module_name.c_str());
+    if (alter) return print_switch(catalogue, legacy_module, udr_module) ? 0 : 1;
+    if (drop) {
+        if (udr)
+            print_routine_drop(catalogue, udr_module, legacy_module);
+        else
+            print_legacy_drop(catalogue, legacy_module, udr_module);
+        return 0;
     }
-    if (!drop && !charset.empty())
+
+    if (udr) {
+        std::printf("-- Declares the functions of the zbUdf catalogue as external routines of module\n"
+                    "-- %s (file lib%s.so, on Windows %s.dll, in the UDR folder), written by zbudf-ddl.\n",
+                    udr_module.c_str(), udr_module.c_str(), udr_module.c_str());
+    } else {
+        std::printf("-- Declares the functions of module %s, written by zbudf-ddl from its catalogue.\n",
+                    legacy_module.c_str());
+    }
+    if (!charset.empty())
         std::printf("-- Text arguments and results are declared in character set %s.\n",
                     charset.c_str());
     std::printf("-- Run it with isql in the database that is to use them.\n\n");
     for (const Declaration& d : catalogue.declarations) {
-        if (udr && drop)
-            print_drop_routine(d);
-        else if (udr)
-            print_routine(d, module_name, charset, alter ? "ALTER" : "CREATE");
-        else if (drop)
-            print_drop_declaration(d);
+        if (udr)
+            print_routine(d, udr_module, charset);
         else
-            print_declaration(d, module_name, charset);
+            print_declaration(d, legacy_module, charset);
     }
-    std::printf("%sCOMMIT;\n", drop ? "\n" : "");
+    std::printf("COMMIT;\n");
     return 0;
 }
 

@@ -70,6 +70,27 @@ std::string sql_literal(std::string_view s)
     return out + "'";
 }
 
+std::string comment_text(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return out;
+}
+
+bool read_module_name(const char* arg, std::string& name)
+{
+    const std::string_view s(arg);
+    if (s.empty() || comment_text(s) != s || s.find('!') != std::string_view::npos) {
+        std::fprintf(stderr,
+                     "zbudf-ddl: --module-name takes a name without control characters or '!'\n");
+        return false;
+    }
+    name = s;
+    return true;
+}
+
 bool read_charset(const char* arg, std::string& charset)
 {
     const std::string name = upper(arg);

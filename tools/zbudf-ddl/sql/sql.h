@@ -16,6 +16,16 @@ std::string sql_name(const std::string& name);
 // A string literal: quotes doubled, so no module name can end it early.
 std::string sql_literal(std::string_view s);
 
+// Text for a comment line of a script: every control character (a newline
+// would end the comment and start SQL) written as '?'.
+std::string comment_text(std::string_view s);
+
+// Reads the argument of --module-name: any text without control characters
+// (which would end a script's comment line) or '!' (which ends the module
+// part of an external routine's name). False, after a message on standard
+// error, for any other text.
+bool read_module_name(const char* arg, std::string& name);
+
 // Reads the argument of --charset into charset: a character set Firebird 3
 // knows, in any case, written upper. False (after a message on standard
 // error naming the sets it knows) for any other text.

@@ -1,63 +1,34 @@
-// The verification job: a query listing the declarations of a database
-// that differ from the module's catalogue.
+// The verification job: a script for isql that lists every declaration of a
+// database that differs from what the module needs, and then fails.
 //
 // A declaration the engine trusts but the entry point does not match (a
-// missing BY VALUE, an argument too few) can end the server process at the
-// first call. The query lists such declarations, read from the system
-// tables, without calling any of them.
+// missing BY VALUE, an argument too few, an address taken for a number) can
+// end the server process at the first call, or hand a server address to the
+// client. The script finds such declarations in the system tables, without
+// calling any of them: the legacy functions of the module against its
+// catalogue and its other exports (signatures.cpp), and the external
+// routines of the UDR module against the catalogue, which the routines
+// follow.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "catalogue/catalogue.h"
 #include "jobs.h"
+#include "sql/sql.h"
+#include "verify/signatures.h"
 
 namespace zbddl {
 
 namespace {
 
-struct Expected {
-    int type;       // RDB$FIELD_TYPE
-    int length;     // characters of a CSTRING, else 0
-    int mechanism;  // RDB$MECHANISM: 0 by value, 1 by reference, -1 FREE_IT
-};
-
-std::optional<Expected> field_of(const std::string& type, int mechanism)
-{
-    static const std::pair<const char*, int> codes[] = {
-        {"SMALLINT", 7}, {"INTEGER", 8}, {"FLOAT", 10}, {"DATE", 12}, {"TIME", 13},
-        {"BIGINT", 16}, {"DOUBLE PRECISION", 27}, {"TIMESTAMP", 35}};
-    for (const auto& [name, code] : codes)
-        if (type == name) return Expected{code, 0, mechanism};
-    if (type.rfind("CSTRING(", 0) == 0) return Expected{40, std::stoi(type.substr(8)), mechanism};
-    return std::nullopt;
-}
-
-// The SQL text naming a field type, for columns t (type) and l (length).
-std::string type_name_sql(const std::string& t, const std::string& l)
-{
-    return "CASE " + t +
-           " WHEN 7 THEN 'SMALLINT' WHEN 8 THEN 'INTEGER' WHEN 10 THEN 'FLOAT'"
-           " WHEN 12 THEN 'DATE' WHEN 13 THEN 'TIME' WHEN 16 THEN 'BIGINT'"
-           " WHEN 27 THEN 'DOUBLE PRECISION' WHEN 35 THEN 'TIMESTAMP'"
-           " WHEN 40 THEN 'CSTRING(' || " + l + " || ')' ELSE 'field type ' || " + t + " END";
-}
-
-std::string mechanism_name_sql(const std::string& m)
-{
-    return "CASE " + m +
-           " WHEN 0 THEN 'BY VALUE' WHEN 1 THEN 'BY REFERENCE' WHEN -1 THEN 'FREE_IT'"
-           " WHEN 2 THEN 'BY DESCRIPTOR' WHEN 5 THEN 'NULL' ELSE 'mechanism ' || " + m + " END";
-}
-
-// text with each {name} replaced by its value; the query's own text has no
-// braces.
+// text with each {name} replaced by its value; the templates below hold no
+// other braces.
 std::string fill(std::string_view text,
                  std::initializer_list<std::pair<std::string_view, std::string>> values)
 {
@@ -75,75 +46,245 @@ std::string fill(std::string_view text,
     return out;
 }
 
-// The script's header: what it lists and what it leaves out.
-constexpr std::string_view header = R"(-- Lists every function declared on an entry point of module {module} whose
--- declaration differs from the module's catalogue: argument count, argument
--- types and lengths, result type, BY VALUE, FREE_IT. One row per difference;
--- no row when all agree. Written by zbudf-ddl --verify; it only reads the
--- system tables and calls no function. Run it with isql in the database.
--- Not listed: a text result declared longer than the catalogue's (the
--- module's texts end at a NUL within 255 bytes), and an argument declared
--- NULL (passed by reference, a null address for SQL NULL, which every
--- entry point reads as the zero value).
+// The SQL list "a, b, c" of the codes.
+std::string sql_list(std::initializer_list<int> codes)
+{
+    std::string out;
+    for (int c : codes) out += (out.empty() ? "" : ", ") + std::to_string(c);
+    return out;
+}
+
+// A declared field's kind as the external routines take it: numbers convert
+// into one another, texts into one another, nothing else into either.
+const std::string text_types = sql_list({char_type, varchar_type, cstring_type});
+const std::string number_types =
+    sql_list({smallint_type, integer_type, float_type, d_float_type, bigint_type, decfloat16_type,
+              decfloat34_type, int128_type, double_type});
+
+std::string kind_sql(const std::string& t)
+{
+    return "CASE WHEN " + t + " IN (" + text_types + ") THEN 'text' WHEN " + t + " IN (" +
+           number_types + ") THEN 'number' ELSE 'other' END";
+}
+
+// The SQL text naming a field of type t, length l and scale s.
+std::string type_name_sql(const std::string& t, const std::string& l, const std::string& s)
+{
+    static const std::pair<int, const char*> names[] = {
+        {smallint_type, "SMALLINT"}, {integer_type, "INTEGER"}, {float_type, "FLOAT"},
+        {d_float_type, "D_FLOAT"}, {date_type, "DATE"}, {time_type, "TIME"},
+        {bigint_type, "BIGINT"}, {boolean_type, "BOOLEAN"}, {decfloat16_type, "DECFLOAT(16)"},
+        {decfloat34_type, "DECFLOAT(34)"}, {int128_type, "INT128"},
+        {double_type, "DOUBLE PRECISION"}, {time_tz_type, "TIME WITH TIME ZONE"},
+        {timestamp_tz_type, "TIMESTAMP WITH TIME ZONE"}, {timestamp_type, "TIMESTAMP"},
+        {blob_type, "BLOB"}, {any_type, "any type"}, {any_type_but_blob, "any type but BLOB"}};
+    static const std::pair<int, const char*> text_names[] = {
+        {char_type, "CHAR"}, {varchar_type, "VARCHAR"}, {cstring_type, "CSTRING"}};
+    std::string out = "CASE WHEN " + t + " IN (" + sql_list({smallint_type, integer_type, bigint_type, int128_type}) +
+                      ") AND " + s + " < 0 THEN 'NUMERIC/DECIMAL'";
+    for (const auto& [code, name] : text_names)
+        out += " WHEN " + t + " = " + std::to_string(code) + " THEN '" + name + "(' || " + l + " || ')'";
+    for (const auto& [code, name] : names)
+        out += " WHEN " + t + " = " + std::to_string(code) + " THEN '" + name + "'";
+    return out + " ELSE 'field type ' || " + t + " END";
+}
+
+std::string mechanism_name_sql(const std::string& m)
+{
+    static const std::pair<int, const char*> names[] = {
+        {by_value, "BY VALUE"}, {by_reference, "BY REFERENCE"}, {free_it, "FREE_IT"},
+        {by_descriptor, "BY DESCRIPTOR"}, {null_by_reference, "NULL"}, {any_mechanism, "any"}};
+    std::string out = "CASE " + m;
+    for (const auto& [code, name] : names) out += " WHEN " + std::to_string(code) + " THEN '" + name + "'";
+    return out + " ELSE 'mechanism ' || " + m + " END";
+}
+
+// "-- " lines of at most 79 characters holding the words.
+std::string comment_lines(const std::vector<std::string>& words)
+{
+    std::string out, line = "--";
+    for (const std::string& w : words) {
+        if (line.size() + 1 + w.size() > 79) {
+            out += line + "\n";
+            line = "--";
+        }
+        line += " " + w;
+    }
+    return out + line + "\n";
+}
+
+// The script's header: what it checks, what it leaves out, how it ends.
+constexpr std::string_view header = R"(-- Written by zbudf-ddl --verify for the module
+--   {module}
+-- It lists every declaration in the database that differs from what the
+-- module needs, one row per difference, and then fails: isql exits with
+-- status 1 after "conversion error from string" and the number of
+-- differences. It prints nothing and succeeds when all agree. It only reads
+-- the system tables and calls no function. Run it with isql in the database.
+--
+-- Legacy functions (DECLARE EXTERNAL FUNCTION) of MODULE_NAME
+--   {module_names} (with or without a directory)
+-- against the module's catalogue and its other entry points: the entry
+-- point, argument count, argument types and lengths, result type, BY VALUE,
+-- FREE_IT. The entry points:
+{entry_points}-- Not listed: a text result declared longer than the module's (its texts
+-- end at a NUL within 255 bytes), and an argument declared NULL (passed by
+-- reference, a null address for SQL NULL, which every entry point reads as
+-- the zero value).
+--
+-- External routines (ENGINE UDR, in packages too) of EXTERNAL NAME
+--   {external_name}
+-- against the routines of the UDR module, which follow the catalogue: the
+-- routine, the argument count, and whether each argument and the result is
+-- a number or a text. Not listed: a number of another type (SMALLINT,
+-- INTEGER, BIGINT, NUMERIC, DECIMAL, FLOAT, DOUBLE PRECISION and Firebird
+-- 4's DECFLOAT and INT128 convert into one another), and a text of another
+-- length or character set (CHAR, VARCHAR).
 
 )";
 
-// The query. x holds the expected fields, taken apart from the text {data}
-// (see write_verify_query); n the argument count of each entry point; f the
-// legacy functions declared on one of them, d their declared fields
-// (position 0 the result). Each SELECT of the union lists one kind of
-// difference.
-constexpr std::string_view query = R"(WITH RECURSIVE
-r (i) AS (
-  SELECT 0 FROM RDB$DATABASE
-  UNION ALL SELECT i + 1 FROM r WHERE i < {last_item}
-),
-x (ep, k, t, l, m) AS (
-  SELECT TRIM({entry_point}), CAST({position} AS INTEGER), CAST({type} AS INTEGER),
-         CAST({length} AS INTEGER), CAST({mechanism} AS INTEGER) - 1
-  FROM r CROSS JOIN (SELECT CAST('{data}'
-    AS VARCHAR({data_size}) CHARACTER SET ASCII) AS s FROM RDB$DATABASE) q
-),
-n (ep, nargs) AS (SELECT ep, MAX(k) FROM x GROUP BY ep),
-f (name, ep, ret, cnt) AS (
-  SELECT TRIM(fu.RDB$FUNCTION_NAME), TRIM(fu.RDB$ENTRYPOINT), fu.RDB$RETURN_ARGUMENT,
-         (SELECT COUNT(*) FROM RDB$FUNCTION_ARGUMENTS a
-          WHERE a.RDB$FUNCTION_NAME = fu.RDB$FUNCTION_NAME AND a.RDB$PACKAGE_NAME IS NULL
-            AND a.RDB$ARGUMENT_POSITION > 0)
-  FROM RDB$FUNCTIONS fu
-  WHERE fu.RDB$LEGACY_FLAG = 1 AND fu.RDB$PACKAGE_NAME IS NULL
-    AND TRIM(fu.RDB$ENTRYPOINT) IN (SELECT ep FROM n)
-),
-d (name, ep, k, t, l, m) AS (
-  SELECT f.name, f.ep, a.RDB$ARGUMENT_POSITION, a.RDB$FIELD_TYPE,
-         IIF(a.RDB$FIELD_TYPE = 40, COALESCE(a.RDB$CHARACTER_LENGTH, a.RDB$FIELD_LENGTH), 0),
-         a.RDB$MECHANISM
-  FROM f JOIN RDB$FUNCTION_ARGUMENTS a
-    ON a.RDB$FUNCTION_NAME = f.name AND a.RDB$PACKAGE_NAME IS NULL
-)
-SELECT CAST(FUNCTION_NAME AS VARCHAR(31)) AS FUNCTION_NAME,
-       CAST(ENTRY_POINT AS VARCHAR(31)) AS ENTRY_POINT, CAST(DIFFERENCE AS VARCHAR(20)) AS DIFFERENCE,
-       CAST(DECLARED AS VARCHAR(20)) AS DECLARED, CAST(EXPECTED AS VARCHAR(20)) AS EXPECTED
-FROM (
-  SELECT f.name AS FUNCTION_NAME, f.ep AS ENTRY_POINT, 'argument count' AS DIFFERENCE,
-         CAST(f.cnt AS VARCHAR(20)) AS DECLARED, CAST(n.nargs AS VARCHAR(20)) AS EXPECTED,
-         0 AS ORD
-  FROM f JOIN n ON n.ep = f.ep WHERE f.cnt <> n.nargs
-  UNION ALL
-  SELECT f.name, f.ep, 'result', 'PARAMETER ' || f.ret, {expected_type}, 1
-  FROM f JOIN x ON x.ep = f.ep AND x.k = 0 WHERE f.ret <> 0
-  UNION ALL
-  SELECT d.name, d.ep, {position_name} || ' type', {declared_type}, {expected_type}, 10 + 3 * d.k
-  FROM d JOIN x ON x.ep = d.ep AND x.k = d.k WHERE d.t <> x.t
-  UNION ALL
-  SELECT d.name, d.ep, {position_name} || ' length', {declared_type}, {expected_type}, 11 + 3 * d.k
-  FROM d JOIN x ON x.ep = d.ep AND x.k = d.k
-  WHERE d.t = 40 AND x.t = 40 AND (d.l < x.l OR (d.k > 0 AND d.l > x.l))
-  UNION ALL
-  SELECT d.name, d.ep, {position_name} || ' passing', {declared_mechanism}, {expected_mechanism}, 12 + 3 * d.k
-  FROM d JOIN x ON x.ep = d.ep AND x.k = d.k
-  WHERE d.m <> x.m AND NOT (d.k > 0 AND d.m = 5 AND x.m = 1)
-) ORDER BY FUNCTION_NAME, ORD;
+// The query, its parts named in its own comments. The expected fields
+// travel as one ASCII text of fixed-width items (see write_verify_query):
+// a few query contexts, however many fields.
+constexpr std::string_view query = R"(SET TERM ^ ;
+EXECUTE BLOCK RETURNS (
+  FUNCTION_NAME VARCHAR(63), ENTRY_POINT VARCHAR(63), DIFFERENCE VARCHAR(20),
+  DECLARED VARCHAR(24), EXPECTED VARCHAR(24))
+AS
+  DECLARE differences INTEGER = 0;
+  DECLARE declarations INTEGER = 0;
+  DECLARE last_name VARCHAR(63) = '';
+  DECLARE message VARCHAR(52);
+BEGIN
+  FOR WITH RECURSIVE
+  -- x: the fields the module's entry points have, one per item of the text
+  -- q.s, which r numbers: the entry point (ep), R where the UDR module has a
+  -- routine of that name (routine), the position (k, 0 the result), the
+  -- field type (t), the characters of a text (l) and the mechanism (m); t
+  -- {any_type} is any type, {any_type_but_blob} any but BLOB, {type_of_argument_1} argument 1's, and m {any_mechanism} any mechanism.
+  -- n: each entry point's argument count.
+  r (i) AS (
+    SELECT 0 FROM RDB$DATABASE
+    UNION ALL SELECT i + 1 FROM r WHERE i < {last_item}
+  ),
+  x (ep, routine, k, t, l, m) AS (
+    SELECT TRIM({ep}), {routine}, CAST({k} AS INTEGER), CAST({t} AS INTEGER),
+           CAST({l} AS INTEGER), CAST({m} AS INTEGER)
+    FROM r CROSS JOIN (SELECT CAST('{data}'
+      AS VARCHAR({data_size}) CHARACTER SET ASCII) AS s FROM RDB$DATABASE) q
+  ),
+  n (ep, routine, nargs) AS (SELECT ep, MAX(routine), MAX(k) FROM x GROUP BY ep),
+  -- f: the legacy functions of the module, d their declared fields, e the
+  -- fields expected of them.
+  legacy (name, ep, ret, module) AS (
+    SELECT fu.RDB$FUNCTION_NAME, TRIM(fu.RDB$ENTRYPOINT), fu.RDB$RETURN_ARGUMENT,
+           TRIM(fu.RDB$MODULE_NAME)
+    FROM RDB$FUNCTIONS fu
+    WHERE fu.RDB$LEGACY_FLAG = 1 AND fu.RDB$PACKAGE_NAME IS NULL
+  ),
+  f (name, ep, ret, cnt) AS (
+    SELECT TRIM(g.name), g.ep, g.ret,
+           (SELECT COUNT(*) FROM RDB$FUNCTION_ARGUMENTS a
+            WHERE a.RDB$FUNCTION_NAME = g.name AND a.RDB$PACKAGE_NAME IS NULL
+              AND a.RDB$ARGUMENT_POSITION > 0)
+    FROM legacy g
+    WHERE IIF(POSITION('/' IN g.module) = 0, g.module,
+              RIGHT(g.module, POSITION('/' IN REVERSE(g.module)) - 1)) IN ({module_literals})
+  ),
+  d (name, ep, k, t, l, s, m) AS (
+    SELECT f.name, f.ep, a.RDB$ARGUMENT_POSITION, a.RDB$FIELD_TYPE,
+           IIF(a.RDB$FIELD_TYPE IN ({text_types}),
+               COALESCE(a.RDB$CHARACTER_LENGTH, a.RDB$FIELD_LENGTH), 0),
+           a.RDB$FIELD_SCALE, a.RDB$MECHANISM
+    FROM f JOIN RDB$FUNCTION_ARGUMENTS a
+      ON a.RDB$FUNCTION_NAME = f.name AND a.RDB$PACKAGE_NAME IS NULL
+  ),
+  e (name, ep, k, t, l, m) AS (
+    SELECT f.name, f.ep, x.k, IIF(x.t = {type_of_argument_1}, a1.t, x.t),
+           IIF(x.t = {type_of_argument_1}, a1.l, x.l), x.m
+    FROM f JOIN x ON x.ep = f.ep
+      LEFT JOIN d a1 ON a1.name = f.name AND a1.k = 1
+  ),
+  -- u: the external routines of the UDR module, the routine named between
+  -- the first '!' and an optional second one; ud their declared fields.
+  external_name (name, fname, pname, ext, rest) AS (
+    SELECT COALESCE(TRIM(fu.RDB$PACKAGE_NAME) || '.', '') || TRIM(fu.RDB$FUNCTION_NAME),
+           fu.RDB$FUNCTION_NAME, fu.RDB$PACKAGE_NAME, TRIM(fu.RDB$ENTRYPOINT),
+           SUBSTRING(TRIM(fu.RDB$ENTRYPOINT) FROM CHAR_LENGTH({udr_literal}) + 2)
+    FROM RDB$FUNCTIONS fu
+    WHERE fu.RDB$ENGINE_NAME = 'UDR' AND TRIM(fu.RDB$ENTRYPOINT) STARTING WITH {udr_literal} || '!'
+  ),
+  u (name, fname, pname, ext, routine, cnt) AS (
+    SELECT g.name, g.fname, g.pname, SUBSTRING(g.ext FROM 1 FOR 63),
+           IIF(POSITION('!' IN g.rest) = 0, g.rest, LEFT(g.rest, POSITION('!' IN g.rest) - 1)),
+           (SELECT COUNT(*) FROM RDB$FUNCTION_ARGUMENTS a
+            WHERE a.RDB$FUNCTION_NAME = g.fname AND a.RDB$PACKAGE_NAME IS NOT DISTINCT FROM g.pname
+              AND a.RDB$ARGUMENT_POSITION > 0)
+    FROM external_name g
+  ),
+  ud (name, ext, routine, k, t, l, s) AS (
+    SELECT u.name, u.ext, u.routine, a.RDB$ARGUMENT_POSITION,
+           COALESCE(a.RDB$FIELD_TYPE, fs.RDB$FIELD_TYPE), fs.RDB$CHARACTER_LENGTH, fs.RDB$FIELD_SCALE
+    FROM u JOIN RDB$FUNCTION_ARGUMENTS a
+      ON a.RDB$FUNCTION_NAME = u.fname AND a.RDB$PACKAGE_NAME IS NOT DISTINCT FROM u.pname
+      LEFT JOIN RDB$FIELDS fs ON fs.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE
+  )
+  -- One SELECT per kind of difference.
+  SELECT CAST(FUNCTION_NAME AS VARCHAR(63)), CAST(ENTRY_POINT AS VARCHAR(63)),
+         CAST(DIFFERENCE AS VARCHAR(20)), CAST(DECLARED AS VARCHAR(24)), CAST(EXPECTED AS VARCHAR(24))
+  FROM (
+    SELECT f.name AS FUNCTION_NAME, f.ep AS ENTRY_POINT, 'entry point' AS DIFFERENCE,
+           'not in the module' AS DECLARED, 'one of the module''s' AS EXPECTED, 0 AS ORD
+    FROM f WHERE NOT EXISTS (SELECT * FROM n WHERE n.ep = f.ep)
+    UNION ALL
+    SELECT f.name, f.ep, 'argument count', CAST(f.cnt AS VARCHAR(20)), CAST(n.nargs AS VARCHAR(20)), 1
+    FROM f JOIN n ON n.ep = f.ep WHERE f.cnt <> n.nargs
+    UNION ALL
+    SELECT f.name, f.ep, 'result', 'PARAMETER ' || f.ret, {e_type}, 2
+    FROM f JOIN e ON e.name = f.name AND e.k = 0 WHERE f.ret <> 0
+    UNION ALL
+    SELECT d.name, d.ep, {d_position} || ' type', {d_type}, {e_type}, 10 + 3 * d.k
+    FROM d JOIN e ON e.name = d.name AND e.k = d.k
+    WHERE NOT (e.t = {any_type} OR (e.t = {any_type_but_blob} AND d.t <> {blob_type}) OR d.t = e.t)
+    UNION ALL
+    SELECT d.name, d.ep, {d_position} || ' length', {d_type}, {e_type}, 11 + 3 * d.k
+    FROM d JOIN e ON e.name = d.name AND e.k = d.k
+    WHERE d.t = e.t AND d.t IN ({text_types})
+      AND (d.l < e.l OR (d.l > e.l AND (d.k > 0 OR d.t <> {cstring_type})))
+    UNION ALL
+    SELECT d.name, d.ep, {d_position} || ' passing', {d_mechanism}, {e_mechanism}, 12 + 3 * d.k
+    FROM d JOIN e ON e.name = d.name AND e.k = d.k
+    WHERE e.m <> {any_mechanism} AND d.m <> e.m
+      AND NOT (d.k > 0 AND d.m = {null_by_reference} AND e.m = {by_reference})
+    UNION ALL
+    SELECT u.name, u.ext, 'routine', 'not in the module', 'one of the module''s', 0
+    FROM u WHERE NOT EXISTS (SELECT * FROM n WHERE n.ep = u.routine AND n.routine = 'R')
+    UNION ALL
+    SELECT u.name, u.ext, 'argument count', CAST(u.cnt AS VARCHAR(20)), CAST(n.nargs AS VARCHAR(20)), 1
+    FROM u JOIN n ON n.ep = u.routine AND n.routine = 'R' WHERE u.cnt <> n.nargs
+    UNION ALL
+    SELECT ud.name, ud.ext, {ud_position} || ' kind', {ud_type}, 'any ' || {x_kind}, 10 + 3 * ud.k
+    FROM ud JOIN x ON x.ep = ud.routine AND x.routine = 'R' AND x.k = ud.k
+    WHERE {ud_kind} <> {x_kind}
+  ) ORDER BY FUNCTION_NAME, ORD
+  INTO :FUNCTION_NAME, :ENTRY_POINT, :DIFFERENCE, :DECLARED, :EXPECTED
+  DO BEGIN
+    differences = differences + 1;
+    IF (FUNCTION_NAME IS DISTINCT FROM last_name) THEN declarations = declarations + 1;
+    last_name = FUNCTION_NAME;
+    SUSPEND;
+  END
+  -- The rows are out: fail with their count, so that isql exits with status 1.
+  -- The engine shows a text it cannot convert if it has 52 characters at most.
+  IF (differences > 0) THEN
+  BEGIN
+    message = SUBSTRING(differences || IIF(differences = 1, ' difference in ', ' differences in ') ||
+                        declarations || IIF(declarations = 1, ' declaration', ' declarations') ||
+                        ', listed above' FROM 1 FOR 52);
+    differences = CAST(message AS INTEGER);
+  END
+END^
+SET TERM ; ^
 )";
 
 }  // namespace
@@ -156,84 +297,90 @@ int write_verify_query(const Request& request)
         std::fprintf(stderr, "zbudf-ddl: %s\n", catalogue.error.c_str());
         return 1;
     }
+    const std::optional<std::vector<Signature>> checked = signatures_of(catalogue);
+    if (!checked) return 1;
+    const std::vector<Signature>& signatures = *checked;
 
-    // One expected field per entry point and position (0 is the result).
-    struct Row {
-        std::string entry_point;
-        int position;
-        Expected field;
-    };
-    std::vector<Row> rows;
-    std::map<std::string, std::vector<Expected>> signatures;
+    // One item per field of each entry point, fixed-width: see the query.
     size_t width = 1;
-    for (const Declaration& d : catalogue.declarations) {
-        std::vector<Expected> fields;
-        int result_mechanism = d.mode == "BY VALUE" ? 0 : d.mode == "FREE_IT" ? -1 : 1;
-        auto result = field_of(d.result, result_mechanism);
-        if (!result || d.arguments.size() > 9) {
-            std::fprintf(stderr, "zbudf-ddl: cannot check %s: %s\n", d.name.c_str(),
-                         result ? "more than 9 arguments" : "unknown result type");
-            return 1;
-        }
-        fields.push_back(*result);
-        for (const std::string& a : d.arguments) fields.push_back(*field_of(a, 1));
-        auto [at, fresh] = signatures.emplace(d.entry_point, fields);
-        if (!fresh) {
-            bool same = at->second.size() == fields.size();
-            for (size_t i = 0; same && i < fields.size(); ++i)
-                same = at->second[i].type == fields[i].type && at->second[i].length == fields[i].length &&
-                       at->second[i].mechanism == fields[i].mechanism;
-            if (!same) {
-                std::fprintf(stderr, "zbudf-ddl: the catalogue declares %s twice, differently\n",
-                             d.entry_point.c_str());
-                return 1;
-            }
-            continue;
-        }
-        for (size_t i = 0; i < fields.size(); ++i)
-            rows.push_back({d.entry_point, static_cast<int>(i), fields[i]});
-        width = std::max(width, d.entry_point.size());
+    size_t fields = 0;
+    std::vector<std::string> entry_points;
+    for (const Signature& s : signatures) {
+        width = std::max(width, s.entry_point.size());
+        fields += s.fields.size();
+        entry_points.push_back(s.entry_point);
     }
-
-    // The expected fields travel as one ASCII text of fixed-width items
-    // (entry point, position, type, length, mechanism + 1) that a recursive
-    // query takes apart: a few query contexts, however long the catalogue.
-    const size_t item = width + 1 + 2 + 5 + 1;
-    std::string data;
-    for (const Row& r : rows) {
-        // Positions are 0..9, types below 100, lengths below 32768 (sql_type).
-        char fields[48];
-        std::snprintf(fields, sizeof fields, "%1d%02d%05d%1d", r.position, r.field.type,
-                      r.field.length, r.field.mechanism + 1);
-        std::string ep = r.entry_point;
-        ep.resize(width, ' ');
-        data += ep + fields;
-    }
-    if (rows.empty() || rows.size() > 1000 || data.size() > 30000) {
-        std::fprintf(stderr, "zbudf-ddl: %zu catalogue fields cannot be checked by one query\n",
-                     rows.size());
+    if (fields > 1000 || fields * (width + 12) > 30000) {
+        std::fprintf(stderr, "zbudf-ddl: %zu catalogue fields cannot be checked by one query\n", fields);
         return 1;
     }
-    // The SQL reading the field at offset of length characters from item r.i.
-    auto at = [&](size_t offset, size_t length) {
-        return "SUBSTRING(q.s FROM r.i * " + std::to_string(item) + " + " +
-               std::to_string(offset + 1) + " FOR " + std::to_string(length) + ")";
+    std::string data;
+    for (const Signature& s : signatures) {
+        for (size_t k = 0; k < s.fields.size(); ++k) {
+            // Positions 0..9, types below 1000, lengths below 32768, mechanisms -1..9.
+            const Field& f = s.fields[k];
+            char item[64];
+            std::snprintf(item, sizeof item, "%-*s%c%1zu%3d%5d%2d", static_cast<int>(width),
+                          s.entry_point.c_str(), s.routine ? 'R' : 'L', k, f.type, f.length,
+                          f.mechanism);
+            data += item;
+        }
+    }
+    const size_t item = width + 12;
+    // The SQL reading the column at offset, of length characters, of item r.i.
+    auto column = [&](size_t offset, size_t length) {
+        return "SUBSTRING(q.s FROM r.i * " + std::to_string(item) + " + " + std::to_string(offset + 1) +
+               " FOR " + std::to_string(length) + ")";
     };
 
-    std::fputs(fill(header, {{"module", module_path}}).c_str(), stdout);
-    std::fputs(fill(query, {{"last_item", std::to_string(rows.size() - 1)},
-                            {"entry_point", at(0, width)},
-                            {"position", at(width, 1)},
-                            {"type", at(width + 1, 2)},
-                            {"length", at(width + 3, 5)},
-                            {"mechanism", at(width + 8, 1)},
+    // Legacy declarations name the module by its file, with or without the
+    // extension, in a MODULE_NAME that may hold a directory.
+    const std::filesystem::path file = std::filesystem::path(module_path).filename();
+    std::vector<std::string> module_names = {file.string()};
+    if (file.stem() != file) module_names.push_back(file.stem().string());
+    std::string module_literals, module_list;
+    for (const std::string& m : module_names) {
+        module_literals += (module_literals.empty() ? "" : ", ") + sql_literal(m);
+        module_list += (module_list.empty() ? "" : " or ") + comment_text(sql_literal(m));
+    }
+    const std::string udr_module = request.module_name.empty() ? udr_module_name : request.module_name;
+
+    const auto position = [](const std::string& k) { return "IIF(" + k + " = 0, 'result', 'argument ' || " + k + ")"; };
+    std::fputs(fill(header, {{"module", comment_text(module_path)},
+                             {"module_names", module_list},
+                             {"entry_points", comment_lines(entry_points)},
+                             {"external_name", sql_literal(udr_module + "!routine")}})
+                   .c_str(),
+               stdout);
+    std::fputs(fill(query, {{"last_item", std::to_string(fields - 1)},
+                            {"ep", column(0, width)},
+                            {"routine", column(width, 1)},
+                            {"k", column(width + 1, 1)},
+                            {"t", column(width + 2, 3)},
+                            {"l", column(width + 5, 5)},
+                            {"m", column(width + 10, 2)},
                             {"data", data},
                             {"data_size", std::to_string(data.size())},
-                            {"expected_type", type_name_sql("x.t", "x.l")},
-                            {"declared_type", type_name_sql("d.t", "d.l")},
-                            {"expected_mechanism", mechanism_name_sql("x.m")},
-                            {"declared_mechanism", mechanism_name_sql("d.m")},
-                            {"position_name", "IIF(d.k = 0, 'result', 'argument ' || d.k)"}})
+                            {"module_literals", module_literals},
+                            {"udr_literal", sql_literal(udr_module)},
+                            {"text_types", text_types},
+                            {"type_of_argument_1", std::to_string(type_of_argument_1)},
+                            {"any_type", std::to_string(any_type)},
+                            {"any_type_but_blob", std::to_string(any_type_but_blob)},
+                            {"blob_type", std::to_string(blob_type)},
+                            {"cstring_type", std::to_string(cstring_type)},
+                            {"any_mechanism", std::to_string(any_mechanism)},
+                            {"null_by_reference", std::to_string(null_by_reference)},
+                            {"by_reference", std::to_string(by_reference)},
+                            {"d_position", position("d.k")},
+                            {"ud_position", position("ud.k")},
+                            {"d_type", type_name_sql("d.t", "d.l", "d.s")},
+                            {"e_type", type_name_sql("e.t", "e.l", "0")},
+                            {"ud_type", type_name_sql("ud.t", "ud.l", "ud.s")},
+                            {"d_mechanism", mechanism_name_sql("d.m")},
+                            {"e_mechanism", mechanism_name_sql("e.m")},
+                            {"ud_kind", kind_sql("ud.t")},
+                            {"x_kind", kind_sql("x.t")}})
                    .c_str(),
                stdout);
     return 0;

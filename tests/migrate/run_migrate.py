@@ -1,0 +1,578 @@
+#!/usr/bin/env python3
+"""The scripts that work on what a database declares, run in the real engine:
+the switch to the external routines (zbudf-ddl --udr --alter) and the two
+drop scripts, with the create scripts that come before them.
+
+  run_migrate.py --module zbUdf.so --udr-module libzbUdr.so --ddl-tool zbudf-ddl
+                 [--engine fb3 | fb4] [--dialect 3 | 1] [--keep]
+
+For each character set of CONFIGURATIONS a fresh database of the dialect goes
+through each scenario, a list of isql sessions, each with the exit status,
+the lines and the errors it must give:
+
+  hand      functions declared by hand under names of their own (MY_ROUND on
+            ZB_round, FORMAT_WIDE with its longer result, ...), LEN and BIT_AND
+            as the script declares them, one declared wrongly and a few that
+            are not the module's, with a view, a procedure and a trigger over
+            them: the drop script of the external routines finds nothing, the
+            switch switches all but the wrong one, answers before and after
+            are the same (the NULL rules aside), a second switch finds
+            nothing, the legacy drop script finds nothing, the routines' drop
+            script keeps what the view, procedure and trigger use and names
+            them, then drops everything of the module and nothing else; a
+            user granted EXECUTE on a function keeps it;
+  script    the shipped create script with a view and a procedure: every
+            function switched, the same answers, the routines dropped;
+  removal   the shipped create script with a view and a procedure, removed
+            with the legacy drop script;
+  routines  the shipped external-routine script, which the switch and the
+            legacy drop script leave alone and its drop script removes.
+
+Firebird 3 is this machine's embedded engine in a private root; Firebird 4
+an overlay of the Debian 13 root of scripts/debian-root.sh, which needs root
+(exit 77, skipped, where it cannot run).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+from collections import namedtuple
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+DEBIAN_ROOT = HERE.parent.parent / "scripts" / "debian-root.sh"
+sys.path.insert(0, str(HERE.parent / "engine"))
+from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
+
+# A database's default character set, the connection's, the codec of the
+# bytes isql reads and prints, the set the functions' text is declared in
+# (None: none named, so the database's default), and what S_UPPER makes of
+# 'ёжик' and 'ёж' and LEN counts in 'ёжик', before the switch and after.
+Config = namedtuple("Config", "name database connection codec declare upper upper_short length")
+CONFIGURATIONS = (
+    # A UTF8 database declared from the WIN1251 script, as the manual says.
+    Config("utf8", "UTF8", "UTF8", "utf-8", "WIN1251", "ЁЖИК", "ЁЖ", "4"),
+    # Declared from the plain script: the functions get UTF-8 bytes, and
+    # keep getting them.
+    Config("utf8_plain", "UTF8", "UTF8", "utf-8", None, "ёжШЪ", "ёж", "8"),
+    Config("win1251", "WIN1251", "UTF8", "utf-8", None, "ЁЖИК", "ЁЖ", "4"),
+    # Windows-1251 bytes stored as they come.
+    Config("none", "NONE", "WIN1251", "cp1251", None, "ЁЖИК", "ЁЖ", "4"),
+)
+
+SWITCHED = "switched to the external routine zbUdr!"
+LEFT_OUT_TRIM = "TRIM not declared: a dialect-1 database cannot name it; use the engine's own TRIM"
+
+
+class Fb3:
+    """This machine's embedded engine in a private root."""
+
+    def __init__(self, work, args):
+        self.work = work
+        self.env, module = private_root(work, args.module, udr_module=args.udr_module)
+        self.udf_dir = str(module.parent)
+        # A second external-routine module under another name, whose routines
+        # are not this library's to switch or drop.
+        shutil.copy(args.udr_module, work / "udr" / "libzbUdrx.so")
+        self.other_udr_module = "zbUdrx"
+
+    def path(self, name):
+        return str(self.work / name)
+
+    def isql(self, script, name, charset):
+        file = self.work / f"{name}.sql"
+        file.write_bytes(script)
+        run = subprocess.run(["isql-fb", "-q", "-ch", charset, "-i", str(file)], env=self.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=300)
+        return run.returncode, run.stdout, run.stderr
+
+
+class Fb4:
+    """Firebird 4 in an overlay of the Debian 13 root, the work directory
+    bound into it at its own path."""
+
+    def __init__(self, work, args):
+        self.work, self.args = work, args
+        ensure = subprocess.run(["bash", str(DEBIAN_ROOT), "13", "ensure"],
+                                stdout=subprocess.PIPE, text=True)
+        if ensure.returncode != 0:
+            sys.exit(ensure.returncode)
+        root = Path(ensure.stdout.strip())
+        settings = dict(l.split("=", 1) for l in (root / ".zbudf-env").read_text().split())
+        self.udf_dir = settings["FB_ROOT"] + "/UDF"
+        self.other_udr_module = None
+
+    def path(self, name):
+        return str(self.work / name)
+
+    def isql(self, script, name, charset):
+        file = self.work / f"{name}.sql"
+        file.write_bytes(script)
+        command = ["bash", str(DEBIAN_ROOT), "13", "exec", "--bind", str(self.work),
+                   "--udf", self.args.module, "--udr", self.args.udr_module, "--",
+                   "isql-fb", "-q", "-ch", charset, "-i", str(file)]
+        run = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=600)
+        return run.returncode, run.stdout, run.stderr
+
+
+class Scripts:
+    """The tool's scripts for the module, made once."""
+
+    def __init__(self, args):
+        def ddl(*options):
+            return subprocess.run([args.ddl_tool, *options, args.module], check=True,
+                                  stdout=subprocess.PIPE, text=True).stdout
+        self.create = {None: ddl(), "WIN1251": ddl("--charset", "WIN1251")}
+        self.routines = {None: ddl("--udr"), "WIN1251": ddl("--udr", "--charset", "WIN1251")}
+        self.legacy_drop = ddl("--drop")
+        self.routine_drop = ddl("--udr", "--drop")
+        self.switch = ddl("--udr", "--alter")
+        # The catalogue, from the comment above each declaration: name, entry
+        # point, whether it takes or gives text.
+        self.catalogue = [(m.group(1), m.group(2), "cstring" in m.group(3).lower())
+                          for m in re.finditer(r"^-- (\w+) +(ZB_\w+)(.*)$", self.create[None], re.M)]
+
+
+class Session:
+    """One configuration and dialect in one engine: runs the sessions of the
+    scenarios and counts what did not come out as expected."""
+
+    def __init__(self, engine, scripts, config, dialect):
+        self.engine, self.scripts, self.config, self.dialect = engine, scripts, config, dialect
+        self.failures = 0
+        self.runs = 0
+
+    def fail(self, where, message, detail=()):
+        self.failures += 1
+        print(f"FAIL {self.config.name} dialect {self.dialect} {where}: {message}")
+        for line in list(detail)[:60]:
+            print("   ", line)
+
+    def isql(self, where, db, body, rc=0, lines=None, error=None, create=False, user="SYSDBA"):
+        """Runs body in a session of its own on database db and returns the
+        lines it printed. rc is the exit status it must give; lines, when
+        given, the lines it must print (in any order); error a text that
+        standard error must hold (else standard error must be empty). The
+        embedded engine takes the user's name without a password."""
+        db = f"{self.config.name}-{db}"
+        path = self.engine.path(f"{db}.fdb")
+        if create:
+            head = (f"SET SQL DIALECT {self.dialect};\n"
+                    f"CREATE DATABASE '{path}' USER 'SYSDBA' "
+                    f"DEFAULT CHARACTER SET {self.config.database};\n")
+        else:
+            head = f"CONNECT '{path}' USER '{user}';\n"
+        self.runs += 1
+        status, out, err = self.engine.isql((head + body).encode(self.config.codec),
+                                            f"{db}-{self.runs}", self.config.connection)
+        printed = [l.rstrip() for l in out.decode(self.config.codec, "replace").split("\n")
+                   if l.strip()]
+        errors = err.decode(self.config.codec, "replace").strip()
+        if status != rc:
+            self.fail(where, f"isql exited with {status}, not {rc}", printed + errors.split("\n"))
+        if error is None and errors:
+            self.fail(where, "errors printed", errors.split("\n"))
+        elif error is not None and error not in errors:
+            self.fail(where, f"no error containing {error!r}", errors.split("\n"))
+        if lines is not None and sorted(printed) != sorted(lines):
+            missing = sorted(set(lines) - set(printed))
+            extra = sorted(set(printed) - set(lines))
+            self.fail(where, "lines differ", [f"expected: {l}" for l in missing] +
+                      [f"printed:  {l}" for l in extra])
+        return printed
+
+    def answers(self, where, db, body):
+        """The labelled answers ("label|value" lines) of the queries in body."""
+        answers = {}
+        for line in self.isql(where, db, "SET HEADING OFF;\n" + body):
+            label, bar, value = line.partition("|")
+            if not bar:
+                self.fail(where, f"unlabelled line {line!r}")
+            elif label in answers:
+                self.fail(where, f"label {label} twice")
+            answers[label] = value.strip()
+        return answers
+
+    def expect(self, where, answers, expected):
+        for label, value in expected.items():
+            if answers.get(label) != value:
+                self.fail(where, f"{label}: {answers.get(label)!r}, expected {value!r}")
+
+    def same(self, where, before, after, differing=()):
+        """The answers before and after a switch agree, but for the labels
+        whose NULL arguments the external routines answer with NULL."""
+        for label in sorted(set(before) | set(after)):
+            if label not in differing and before.get(label) != after.get(label):
+                self.fail(where, f"{label}: {before.get(label)!r} before, {after.get(label)!r} after")
+
+    # ---- what the scripts print -----------------------------------------
+
+    def text_set(self):
+        """The set the switch reports for a text declared as the script does."""
+        return self.config.declare or self.config.database
+
+    def switched(self, name, entry, text, text_set=None):
+        suffix = f", text in {text_set or self.text_set()}" if text else ""
+        return f"{name} ({entry}): {SWITCHED}{entry}{suffix}"
+
+    def kept_functions(self, where, db, expected):
+        """The functions left in the database: exactly `expected`."""
+        self.isql(where, db, "SET HEADING OFF;\n"
+                  "SELECT 'kept|' || TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS\n"
+                  "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1;\n",
+                  lines=[f"kept|{n}" for n in expected])
+
+    def none_line(self, kind):
+        return {"switch": "no legacy function of module zbUdf is declared: nothing to switch",
+                "legacy drop": "no legacy function of module zbUdf is declared: nothing to drop",
+                "routine drop": "no external routine of module zbUdr is declared: nothing to drop",
+                }[kind]
+
+    def catalogue(self):
+        """(name, entry point, text) of the functions the shipped create
+        script declares in this dialect."""
+        return [c for c in self.scripts.catalogue if not (self.dialect == 1 and c[0] == "TRIM")]
+
+    def set_up_lines(self):
+        return [LEFT_OUT_TRIM] if self.dialect == 1 else []
+
+    # ---- the scenarios ----------------------------------------------------
+
+    def hand(self):
+        db = "hand"
+        d3 = self.dialect == 3
+        cs = f" CHARACTER SET {self.config.declare}" if self.config.declare else ""
+        create = self.scripts.create[self.config.declare]
+
+        def script_statement(name):
+            return re.search(rf"^DECLARE EXTERNAL FUNCTION {name}\n.*?;$", create,
+                             re.M | re.S).group(0)
+
+        other_udr = self.engine.other_udr_module
+        foreign = ["NOT_OURS", "OTHER_ROUND", "PSQL_TWICE"] + (["OTHER_UDR"] if other_udr else [])
+        set_up = f"""
+DECLARE EXTERNAL FUNCTION MY_ROUND DOUBLE PRECISION, INTEGER RETURNS DOUBLE PRECISION BY VALUE
+  ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION MY_UPPER CSTRING(250){cs} RETURNS CSTRING(250){cs}
+  ENTRY_POINT 'ZB_s_upper' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION MY_DSTR DOUBLE PRECISION RETURNS CSTRING(12){cs} FREE_IT
+  ENTRY_POINT 'ZB_date_to_str' MODULE_NAME 'zbUdf.so';
+DECLARE EXTERNAL FUNCTION MY_DAY DOUBLE PRECISION RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'ZB_day' MODULE_NAME '{self.engine.udf_dir}/zbUdf.so';
+DECLARE EXTERNAL FUNCTION FORMAT_WIDE DOUBLE PRECISION, INTEGER, INTEGER RETURNS CSTRING(255){cs} FREE_IT
+  ENTRY_POINT 'ZB_format' MODULE_NAME 'zbUdf';
+{script_statement("LEN")}
+{script_statement("BIT_AND")}
+-- Text declared without a set: the database's default set.
+DECLARE EXTERNAL FUNCTION MY_LEN_DB CSTRING(180) RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'ZB_length' MODULE_NAME 'zbUdf';
+-- Wrong: ZB_round's first argument is a double. Never called.
+DECLARE EXTERNAL FUNCTION BAD_ROUND INTEGER, INTEGER RETURNS DOUBLE PRECISION BY VALUE
+  ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdf';
+-- Not the module's: another module's name, an entry point the module does
+-- not have, a PSQL function, a routine of another UDR module.
+DECLARE EXTERNAL FUNCTION OTHER_ROUND DOUBLE PRECISION, INTEGER RETURNS DOUBLE PRECISION BY VALUE
+  ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdfx';
+DECLARE EXTERNAL FUNCTION NOT_OURS DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE
+  ENTRY_POINT 'ZB_nothing' MODULE_NAME 'zbUdf';
+"""
+        if other_udr:
+            set_up += (f"CREATE FUNCTION OTHER_UDR (A DOUBLE PRECISION) RETURNS DOUBLE PRECISION\n"
+                       f"  EXTERNAL NAME '{other_udr}!ZB_abs' ENGINE UDR;\n")
+        if d3:
+            set_up += ("DECLARE EXTERNAL FUNCTION \"odd \"\"name\" INTEGER, INTEGER RETURNS INTEGER BY VALUE\n"
+                       "  ENTRY_POINT 'ZB_bitor' MODULE_NAME 'zbUdf';\n")
+        set_up += """COMMIT;
+CREATE TABLE T (ID INTEGER NOT NULL, S VARCHAR(40), D DOUBLE PRECISION, LOG_S VARCHAR(250));
+COMMIT;
+CREATE VIEW V (ID, UP, L, R, DS, DY, FW) AS
+  SELECT ID, MY_UPPER(S), LEN(S), MY_ROUND(D, 2), MY_DSTR(D), MY_DAY(D), FORMAT_WIDE(D, 25, 3) FROM T;
+SET TERM ^ ;
+CREATE FUNCTION PSQL_TWICE (X INTEGER) RETURNS INTEGER AS BEGIN RETURN X * 2; END^
+CREATE PROCEDURE P (X INTEGER) RETURNS (R VARCHAR(250)) AS
+BEGIN
+  R = MY_UPPER('ёж ' || X) || ' ' || BIT_AND(X, 10);
+  SUSPEND;
+END^
+CREATE TRIGGER T_BI FOR T BEFORE INSERT AS
+BEGIN
+  NEW.LOG_S = MY_UPPER(NEW.S);
+END^
+SET TERM ; ^
+COMMIT;
+INSERT INTO T (ID, S, D) VALUES (1, 'ёжик', 40252.75);
+INSERT INTO T (ID, S, D) VALUES (2, 'Mixed ёж', 1.005);
+INSERT INTO T (ID, S, D) VALUES (3, NULL, NULL);
+GRANT EXECUTE ON FUNCTION MY_ROUND TO ALICE;
+COMMIT;
+"""
+        self.isql("hand: set-up", db, set_up, lines=[], create=True)
+        # A user granted EXECUTE on a function keeps it.
+        granted = "SET HEADING OFF;\nSELECT 'alice|' || MY_ROUND(2.345, 2) FROM RDB$DATABASE;\n"
+        self.isql("hand: a user's call before", db, granted, user="ALICE",
+                  lines=["alice|2.350000000000000"])
+
+        def queries(trigger_id):
+            # The view's rows, the procedure, the trigger on a new row, each
+            # function called, and a NULL argument.
+            q = """SELECT 'view ' || ID || '|' || COALESCE(UP, 'null') || ' ' || COALESCE(CAST(L AS VARCHAR(20)), 'null')
+  || ' ' || COALESCE(CAST(R AS VARCHAR(30)), 'null') || ' ' || COALESCE(DS, 'null')
+  || ' ' || COALESCE(CAST(DY AS VARCHAR(20)), 'null') || ' ' || COALESCE(FW, 'null')
+  FROM V WHERE ID < 10 ORDER BY ID;
+SELECT 'proc|' || R FROM P(3);
+SELECT 'upper|' || MY_UPPER('ёжик') FROM RDB$DATABASE;
+SELECT 'len|' || LEN('ёжик') FROM RDB$DATABASE;
+SELECT 'len_db|' || MY_LEN_DB('ёжик') FROM RDB$DATABASE;
+SELECT 'round|' || MY_ROUND(2.345, 2) FROM RDB$DATABASE;
+SELECT 'dstr|' || MY_DSTR(40252.75) FROM RDB$DATABASE;
+SELECT 'day|' || MY_DAY(40252.75) FROM RDB$DATABASE;
+SELECT 'wide|' || FORMAT_WIDE(40252.75, 25, 3) FROM RDB$DATABASE;
+SELECT 'bit_and|' || BIT_AND(12, 10) FROM RDB$DATABASE;
+SELECT 'null|' || COALESCE(CAST(MY_DAY(NULL) AS VARCHAR(20)), 'null') || ' ' || COALESCE(MY_UPPER(NULL), 'null')
+  FROM RDB$DATABASE;
+"""
+            if d3:
+                q += "SELECT 'odd|' || \"odd \"\"name\"(5, 3) FROM RDB$DATABASE;\n"
+            return q + (f"INSERT INTO T (ID, S) VALUES ({trigger_id}, 'ёжик');\n"
+                        f"SELECT 'trigger|' || LOG_S FROM T WHERE ID = {trigger_id};\n")
+
+        c = self.config
+        fixed = {"upper": c.upper, "len": c.length, "len_db": "8" if c.database == "UTF8" else "4",
+                 "dstr": "15.03.2010", "day": "15", "bit_and": "8", "proc": f"{c.upper_short} 3 2",
+                 "trigger": c.upper, **({"odd": "7"} if d3 else {})}
+        before = self.answers("hand: answers before", db, queries(10))
+        self.expect("hand: answers before", before, {**fixed, "null": "30"})
+        if len(before.get("wide", "")) <= 18:
+            self.fail("hand: answers before", f"FORMAT_WIDE's text {before.get('wide')!r} not wider than 18")
+        if "null" in before.get("view 3", "null"):
+            self.fail("hand: answers before", f"a legacy function answered NULL: {before.get('view 3')!r}")
+
+        ours = ["BAD_ROUND", "BIT_AND", "FORMAT_WIDE", "LEN", "MY_DAY", "MY_DSTR", "MY_LEN_DB",
+                "MY_ROUND", "MY_UPPER"] + (['odd "name'] if d3 else [])
+        self.isql("hand: routines' drop script in a legacy database", db, self.scripts.routine_drop,
+                  lines=[self.none_line("routine drop"),
+                         f"{len(ours)} functions are legacy functions of module zbUdf, "
+                         "which zbUdf-drop.sql drops"])
+
+        switched = [self.switched("BIT_AND", "ZB_bitand", False),
+                    self.switched("FORMAT_WIDE", "ZB_format", True),
+                    self.switched("LEN", "ZB_length", True),
+                    self.switched("MY_DAY", "ZB_day", False),
+                    self.switched("MY_DSTR", "ZB_date_to_str", True),
+                    self.switched("MY_LEN_DB", "ZB_length", True, self.config.database),
+                    self.switched("MY_ROUND", "ZB_round", False),
+                    self.switched("MY_UPPER", "ZB_s_upper", True)]
+        if d3:
+            switched.append(self.switched('odd "name', "ZB_bitor", False))
+        refused = ("BAD_ROUND (ZB_round): NOT switched: declared INTEGER, INTEGER RETURNS DOUBLE "
+                   "PRECISION BY VALUE, but ZB_round takes DOUBLE PRECISION, INTEGER RETURNS DOUBLE "
+                   "PRECISION BY VALUE")
+        self.isql("hand: switch", db, self.scripts.switch, rc=1, lines=switched + [refused],
+                  error="legacy functions of module zbUdf not switched: 1, see the lines above")
+
+        self.isql("hand: a user's call after", db, granted, user="ALICE",
+                  lines=["alice|2.350000000000000"])
+        after = self.answers("hand: answers after", db, queries(11))
+        self.expect("hand: answers after", after,
+                    {**fixed, "null": "null null", "view 3": "null null null null null null"})
+        self.same("hand: answers after", before, after, differing={"null", "view 3"})
+
+        # What the engine now holds: every function of the module an external
+        # routine of the same entry point, each text a VARCHAR of the length
+        # and in the set it was declared with (an external routine's
+        # parameters are described by domains of their own); the others as
+        # they were.
+        s, default = self.text_set(), self.config.database
+        state = [f"state|{n} UDR zbUdr!{e}" for n, e in (
+            ("BIT_AND", "ZB_bitand"), ("FORMAT_WIDE", "ZB_format"), ("LEN", "ZB_length"),
+            ("MY_DAY", "ZB_day"), ("MY_DSTR", "ZB_date_to_str"), ("MY_LEN_DB", "ZB_length"),
+            ("MY_ROUND", "ZB_round"), ("MY_UPPER", "ZB_s_upper"))]
+        state += ["state|BAD_ROUND legacy ZB_round", "state|NOT_OURS legacy ZB_nothing",
+                  "state|OTHER_ROUND legacy ZB_round", "state|PSQL_TWICE psql -"]
+        if other_udr:
+            state.append(f"state|OTHER_UDR UDR {other_udr}!ZB_abs")
+        if d3:
+            state.append('state|odd "name UDR zbUdr!ZB_bitor')
+        texts = [f"text|{t}" for t in (f"FORMAT_WIDE 0 VARCHAR(255) {s}", f"LEN 1 VARCHAR(180) {s}",
+                                      f"MY_DSTR 0 VARCHAR(12) {s}", f"MY_LEN_DB 1 VARCHAR(180) {default}",
+                                      f"MY_UPPER 0 VARCHAR(250) {s}", f"MY_UPPER 1 VARCHAR(250) {s}")]
+        self.isql("hand: declarations after the switch", db, """SET HEADING OFF;
+SELECT 'state|' || TRIM(TRAILING FROM RDB$FUNCTION_NAME) || ' '
+  || TRIM(CASE WHEN RDB$ENGINE_NAME IS NOT NULL THEN RDB$ENGINE_NAME WHEN RDB$LEGACY_FLAG = 1 THEN 'legacy' ELSE 'psql' END)
+  || ' ' || COALESCE(TRIM(RDB$ENTRYPOINT), '-')
+  FROM RDB$FUNCTIONS WHERE RDB$SYSTEM_FLAG = 0;
+SELECT 'text|' || TRIM(a.RDB$FUNCTION_NAME) || ' ' || a.RDB$ARGUMENT_POSITION || ' '
+  || TRIM(IIF(d.RDB$FIELD_TYPE = 37, 'VARCHAR', 'type ' || d.RDB$FIELD_TYPE)) || '(' || d.RDB$CHARACTER_LENGTH || ') '
+  || TRIM(c.RDB$CHARACTER_SET_NAME)
+  FROM RDB$FUNCTION_ARGUMENTS a
+  JOIN RDB$FUNCTIONS f ON f.RDB$FUNCTION_NAME = a.RDB$FUNCTION_NAME
+  JOIN RDB$FIELDS d ON d.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE
+  JOIN RDB$CHARACTER_SETS c ON c.RDB$CHARACTER_SET_ID = d.RDB$CHARACTER_SET_ID
+  WHERE f.RDB$ENGINE_NAME = 'UDR' AND d.RDB$FIELD_TYPE IN (14, 37, 40)
+    AND f.RDB$ENTRYPOINT STARTING WITH 'zbUdr!';
+""", lines=state + texts)
+
+        # The wrong declaration put right by hand, the switch finds nothing.
+        self.isql("hand: drop the wrong declaration", db, "DROP EXTERNAL FUNCTION BAD_ROUND;\n", lines=[])
+        self.isql("hand: second switch", db, self.scripts.switch, lines=[self.none_line("switch")])
+        routines = len(ours) - 1
+        self.isql("hand: legacy drop script after the switch", db, self.scripts.legacy_drop,
+                  lines=[self.none_line("legacy drop"),
+                         f"{routines} functions are external routines of module zbUdr, "
+                         "which zbUdr-drop.sql drops"])
+
+        used = {"BIT_AND": "procedure P", "FORMAT_WIDE": "view V", "LEN": "view V",
+                "MY_DAY": "view V", "MY_DSTR": "view V", "MY_ROUND": "view V",
+                "MY_UPPER": "procedure P, trigger T_BI, view V"}
+        entry = {"BIT_AND": "ZB_bitand", "FORMAT_WIDE": "ZB_format", "LEN": "ZB_length",
+                 "MY_DAY": "ZB_day", "MY_DSTR": "ZB_date_to_str", "MY_LEN_DB": "ZB_length",
+                 "MY_ROUND": "ZB_round", "MY_UPPER": "ZB_s_upper", 'odd "name': "ZB_bitor"}
+        unused = ["MY_LEN_DB"] + (['odd "name'] if d3 else [])
+        self.isql("hand: routines' drop script with the view, procedure and trigger", db,
+                  self.scripts.routine_drop, rc=1,
+                  lines=[f"{n} (zbUdr!{entry[n]}): NOT dropped: used by {u}" for n, u in used.items()] +
+                        [f"{n} (zbUdr!{entry[n]}): dropped" for n in unused],
+                  error=f"external routines of module zbUdr not dropped: {len(used)}, see the lines above")
+        self.isql("hand: drop the view, procedure and trigger", db,
+                  "DROP TRIGGER T_BI;\nDROP PROCEDURE P;\nDROP VIEW V;\nCOMMIT;\n", lines=[])
+        self.isql("hand: routines' drop script", db, self.scripts.routine_drop,
+                  lines=[f"{n} (zbUdr!{entry[n]}): dropped" for n in used])
+        self.kept_functions("hand: left", db, foreign)
+        self.isql("hand: routines' drop script again", db, self.scripts.routine_drop,
+                  lines=[self.none_line("routine drop")])
+
+    def objects(self):
+        """A view and a procedure over nine of the functions, eight in dialect
+        1, where the engine's own TRIM stands in for the function."""
+        trim = '"TRIM"' if self.dialect == 3 else "TRIM"
+        return f"""CREATE TABLE t (id INTEGER, a INTEGER, b INTEGER, d DOUBLE PRECISION, s VARCHAR(40));
+COMMIT;
+INSERT INTO t VALUES (1, 12, 10, 40252.75, '  ab  ');
+INSERT INTO t VALUES (2, NULL, 3, NULL, NULL);
+COMMIT;
+CREATE VIEW v (id, band, txt, day_n, fmt) AS
+  SELECT id, BIT_AND(a, b), '[' || {trim}(s) || ']', DAY_(d), FORMAT(d, 6, 1) FROM t;
+SET TERM ^ ;
+CREATE PROCEDURE p (x INTEGER) RETURNS (r VARCHAR(40)) AS
+BEGIN
+  r = IIFS(x, DATE_TO_STR(ENCODE_DATE(2010, 3, 15)), S_UPPER('no')) || ' ' || CMPINT(x, 1, 2);
+  SUSPEND;
+END^
+SET TERM ; ^
+COMMIT;
+""", {"BIT_AND": "view V", "DAY_": "view V", "FORMAT": "view V",
+      **({"TRIM": "view V"} if self.dialect == 3 else {}),
+      "IIFS": "procedure P", "DATE_TO_STR": "procedure P", "ENCODE_DATE": "procedure P",
+      "S_UPPER": "procedure P", "CMPINT": "procedure P"}
+
+    OBJECT_QUERIES = """SELECT 'v ' || id || '|' || COALESCE(band, 'null') || ' ' || COALESCE(txt, 'null') || ' '
+  || COALESCE(day_n, 'null') || ' ' || COALESCE(fmt, 'null') FROM v ORDER BY id;
+SELECT 'p 1|' || r FROM p(1);
+SELECT 'p null|' || COALESCE(r, 'null') FROM p(NULL);
+SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABASE;
+"""
+
+    def declared_from_script(self, db):
+        self.isql(f"{db}: create script", db, self.scripts.create[self.config.declare],
+                  lines=self.set_up_lines(), create=True)
+        sql, used = self.objects()
+        self.isql(f"{db}: view and procedure", db, sql, lines=[])
+        return used
+
+    def drop_past_objects(self, scenario, db, used, script, prefix, kind):
+        """The drop script keeps the functions the view and the procedure
+        use and names them; once they are gone it drops the rest, and
+        nothing is left. prefix is what the lines write before the entry
+        point, kind what the error calls the functions."""
+        catalogue = self.catalogue()
+        self.isql(f"{scenario}: drop script with the view and procedure", db, script, rc=1,
+                  lines=[f"{n} ({prefix}{e}): NOT dropped: used by {used[n]}" if n in used else
+                         f"{n} ({prefix}{e}): dropped" for n, e, _ in catalogue],
+                  error=f"{kind} not dropped: {len(used)}, see the lines above")
+        self.isql(f"{scenario}: drop the view and procedure", db,
+                  "DROP PROCEDURE p;\nDROP VIEW v;\nCOMMIT;\n", lines=[])
+        self.isql(f"{scenario}: drop script", db, script,
+                  lines=[f"{n} ({prefix}{e}): dropped" for n, e, _ in catalogue if n in used])
+        self.kept_functions(f"{scenario}: left", db, [])
+
+    def script(self):
+        db = "script"
+        used = self.declared_from_script(db)
+        before = self.answers("script: answers before", db, self.OBJECT_QUERIES)
+        # The engine's TRIM gives NULL for NULL, the legacy function ''.
+        self.expect("script: answers before", before, {
+            "v 1": "8 [ab] 15 040252.8",
+            "v 2": "0 [] 30 000000.0" if self.dialect == 3 else "0 null 30 000000.0",
+            "p 1": "15.03.2010 1", "p null": "NO 0",
+            "upper": f"{self.config.upper} {self.config.length}"})
+        catalogue = self.catalogue()
+        self.isql("script: switch", db, self.scripts.switch,
+                  lines=[self.switched(n, e, t) for n, e, t in catalogue])
+        after = self.answers("script: answers after", db, self.OBJECT_QUERIES)
+        self.expect("script: answers after", after, {"v 2": "null null null null", "p null": "null"})
+        self.same("script: answers after", before, after, differing={"v 2", "p null"})
+        self.isql("script: second switch", db, self.scripts.switch, lines=[self.none_line("switch")])
+        self.drop_past_objects("script", db, used, self.scripts.routine_drop, "zbUdr!",
+                               "external routines of module zbUdr")
+
+    def removal(self):
+        db = "removal"
+        used = self.declared_from_script(db)
+        self.drop_past_objects("removal", db, used, self.scripts.legacy_drop, "",
+                               "legacy functions of module zbUdf")
+        self.isql("removal: legacy drop script again", db, self.scripts.legacy_drop,
+                  lines=[self.none_line("legacy drop")])
+
+    def routines(self):
+        db = "routines"
+        self.isql("routines: create script", db, self.scripts.routines[self.config.declare],
+                  lines=self.set_up_lines(), create=True)
+        self.expect("routines: answers", self.answers("routines: answers", db,
+                    "SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABASE;\n"),
+                    {"upper": f"{self.config.upper} {self.config.length}"})
+        catalogue = self.catalogue()
+        self.isql("routines: switch", db, self.scripts.switch, lines=[self.none_line("switch")])
+        self.isql("routines: legacy drop script", db, self.scripts.legacy_drop,
+                  lines=[self.none_line("legacy drop"),
+                         f"{len(catalogue)} functions are external routines of module zbUdr, "
+                         "which zbUdr-drop.sql drops"])
+        self.isql("routines: routines' drop script", db, self.scripts.routine_drop,
+                  lines=[f"{n} (zbUdr!{e}): dropped" for n, e, _ in catalogue])
+        self.kept_functions("routines: left", db, [])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--module", required=True, help="zbUdf.so")
+    parser.add_argument("--udr-module", required=True, help="libzbUdr.so")
+    parser.add_argument("--ddl-tool", required=True)
+    parser.add_argument("--engine", choices=("fb3", "fb4"), default="fb3")
+    parser.add_argument("--dialect", type=int, choices=(1, 3), default=3)
+    parser.add_argument("--keep", action="store_true", help="keep the work directory")
+    args = parser.parse_args()
+    args.module, args.udr_module = str(Path(args.module).resolve()), str(Path(args.udr_module).resolve())
+
+    if args.engine == "fb4" and os.geteuid() != 0:
+        print("SKIP: the Firebird 4 root needs root (chroot, mount)")
+        return 77
+    scripts = Scripts(args)
+    failures = 0
+    with work_directory("zbudf-migrate-", args.keep) as work:
+        engine = (Fb3 if args.engine == "fb3" else Fb4)(work, args)
+        for config in CONFIGURATIONS:
+            session = Session(engine, scripts, config, args.dialect)
+            for scenario in (session.hand, session.script, session.removal, session.routines):
+                scenario()
+            print(f"{config.name} dialect {args.dialect} ({args.engine}): {session.runs} isql "
+                  f"sessions, {session.failures} failures")
+            failures += session.failures
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
