@@ -232,7 +232,7 @@ void format_by_mask(const MaskSettings& m, double value, char* out)
     }
     if (replaced) {
         // In the point's place; a wider separator moves the decimals and the
-        // NUL to the right (the text is now at most 255 bytes).
+        // NUL to the right, within the 255 bytes checked above.
         char* p = point;
         if (widening > 0)
             std::memmove(point + 1 + widening, point + 1, static_cast<std::size_t>(length - start));

@@ -23,9 +23,11 @@ cmp -s "$work/utf8.sql" "$build_dir/zbUdr-utf8.sql" || fail "build's zbUdr-utf8.
 # routines read in characters.
 grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180) CHARACTER SET UTF8)$' "$work/utf8.sql" ||
   fail "TRIM not declared in UTF8"
-[ "$(grep -o 'VARCHAR([0-9]*)' "$work/utf8.sql" | wc -l)" -eq \
-  "$(grep -o 'VARCHAR([0-9]*) CHARACTER SET UTF8' "$work/utf8.sql" | wc -l)" ] ||
+grep -E '^(CREATE FUNCTION |  RETURNS )' "$work/utf8.sql" > "$work/utf8-declarations"
+[ "$(grep -o 'VARCHAR([0-9]*)' "$work/utf8-declarations" | wc -l)" -eq \
+  "$(grep -o 'VARCHAR([0-9]*) CHARACTER SET UTF8' "$work/utf8-declarations" | wc -l)" ] ||
   fail "a text of zbUdr-utf8.sql not in UTF8"
+[ "$(grep -c 'CHARACTER SET UTF8' "$work/utf8-declarations")" -ge 20 ] || fail "too few UTF8 texts"
 [ "$(grep -c '^CREATE FUNCTION ' "$work/udr.sql")" -eq 43 ] || fail "expected 43 routines"
 grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180))$' "$work/udr.sql" || fail "TRIM not quoted or not VARCHAR(180)"
 # The drop script and the switch work on what the database declares
