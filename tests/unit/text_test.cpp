@@ -6,7 +6,14 @@
 #include "zbudf_internal.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <climits>
 #include <cstdint>
@@ -443,7 +450,31 @@ TEST(Utf8Trim, RemovesBlanksOnly)
     EXPECT_EQ(std::string(zb::trim_both(t.get())), nbsp + cyrillic + ideographic);
 }
 
-// Converts between Windows-1251 and UTF-8 with the platform's own code page.
+// Converts between Windows-1251 and UTF-8 with the platform's own code page:
+// Windows' through UTF-16, a character without a byte of the code page
+// (no best fit) not convertible; elsewhere iconv's.
+#ifdef _WIN32
+std::string convert(const std::string& text, const char* from, const char* to)
+{
+    const auto code_page = [](const char* name) -> UINT {
+        return std::strcmp(name, "CP1251") == 0 ? 1251 : CP_UTF8;
+    };
+    const UINT in_cp = code_page(from), out_cp = code_page(to);
+    const int n = static_cast<int>(text.size());
+    if (n == 0) return "";
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');  // a UTF-16 unit per byte at most
+    const int units = MultiByteToWideChar(in_cp, MB_ERR_INVALID_CHARS, text.data(), n, wide.data(), n);
+    if (units <= 0) return "(not convertible)";
+    std::string out(4 * static_cast<std::size_t>(units), '\0');
+    BOOL defaulted = FALSE;
+    const int bytes = WideCharToMultiByte(out_cp, out_cp == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS,
+                                          wide.data(), units, out.data(), static_cast<int>(out.size()),
+                                          nullptr, out_cp == CP_UTF8 ? nullptr : &defaulted);
+    if (bytes <= 0 || defaulted) return "(not convertible)";
+    out.resize(static_cast<std::size_t>(bytes));
+    return out;
+}
+#else
 std::string convert(const std::string& text, const char* from, const char* to)
 {
     iconv_t cd = iconv_open(to, from);
@@ -458,6 +489,7 @@ std::string convert(const std::string& text, const char* from, const char* to)
     out.resize(out.size() - room);
     return out;
 }
+#endif
 
 std::string utf8_of(char32_t c)
 {
