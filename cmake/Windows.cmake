@@ -79,7 +79,8 @@ target_link_options(zbUdr PRIVATE ${ZBUDF_WIN_LINK_OPTIONS} -Wl,--version-script
 # ---- Declaration scripts from a host build --------------------------------
 set(ZBUDF_HOST_BUILD_DIR "" CACHE PATH
     "A Linux build of this source to take the declaration scripts (and the test harness's host side) from; empty: one is built under this build directory")
-set(ZBUDF_SCRIPT_NAMES zbUdf.sql zbUdf-drop.sql zbUdf-win1251.sql zbUdr.sql zbUdr-drop.sql zbUdr-win1251.sql)
+set(ZBUDF_SCRIPT_NAMES zbUdf.sql zbUdf-drop.sql zbUdf-win1251.sql zbUdr.sql zbUdr-drop.sql zbUdr-win1251.sql
+    zbUdr-utf8.sql zbUdr-switch.sql)
 if(ZBUDF_HOST_BUILD_DIR)
   set(ZBUDF_HOST_DIR ${ZBUDF_HOST_BUILD_DIR})
   foreach(_script ${ZBUDF_SCRIPT_NAMES})

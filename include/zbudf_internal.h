@@ -92,6 +92,56 @@ inline std::size_t write_overflow(char* out)
     return sizeof asterisks - 1;
 }
 
+// ---- Characters ----------------------------------------------------------
+// How the bytes of a NUL-terminated text divide into characters. In byte
+// text every byte is a character: the legacy module's text, and the external
+// routines' text in every character set but UTF8. In UTF-8 text a character
+// is a well-formed UTF-8 sequence of 1 to 4 bytes (no overlong form, no
+// surrogate, nothing above U+10FFFF), and a byte that begins none is a
+// character of its own. So any bytes divide into characters of at most 4
+// bytes, and a routine that keeps whole characters never splits a
+// well-formed one. Inline: the text routines walk every text through them.
+
+enum class Encoding { bytes, utf8 };
+
+// Bytes of the character that begins at p, 1 to 4 (1 at the NUL). Reads no
+// byte past the text's NUL, which is never a continuation byte.
+inline std::size_t character_size(const char* p, Encoding encoding)
+{
+    const auto byte = [p](int i) { return static_cast<unsigned char>(p[i]); };
+    const unsigned lead = byte(0);
+    if (encoding == Encoding::bytes || lead < 0xC2 || lead > 0xF4) return 1;
+    // The second byte's range is narrower after E0, ED, F0 and F4, which
+    // would otherwise begin overlong forms, surrogates or code points above
+    // U+10FFFF.
+    const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    const auto follows = [](unsigned b) { return (b & 0xC0) == 0x80; };
+    if (byte(1) < low || byte(1) > high) return 1;
+    if (lead < 0xE0) return 2;
+    if (!follows(byte(2))) return 1;
+    if (lead < 0xF0) return 3;
+    return follows(byte(3)) ? 4 : 1;
+}
+
+// Characters before the NUL.
+inline std::size_t character_count(const char* text, Encoding encoding)
+{
+    if (encoding == Encoding::bytes) return std::strlen(text);
+    std::size_t n = 0;
+    for (const char* p = text; *p != '\0'; p += character_size(p, encoding)) ++n;
+    return n;
+}
+
+// The address `count` characters into the text; requires count <=
+// character_count(text, encoding).
+inline char* skip_characters(char* text, std::size_t count, Encoding encoding)
+{
+    if (encoding == Encoding::bytes) return text + count;
+    for (; count > 0; --count) text += character_size(text, encoding);
+    return text;
+}
+
 // ---- Calendar core: src/calendar/calendar_core.cpp -----------------------
 // A serial date is a double: the whole part counts days from 1899-12-30
 // (0.0), the fraction is the time of day. A day number is the serial date
@@ -197,19 +247,32 @@ double number_of_text(const char* text);
 
 // ---- Mask formatting: src/numbers/mask.cpp -------------------------------
 
-std::size_t write_formatfloat(const char* mask, double x, char* out);
+// The mask's separators and one-character zero text are characters of its
+// encoding.
+std::size_t write_formatfloat(const char* mask, double x, char* out,
+                              Encoding encoding = Encoding::bytes);
 
 // ---- Text: src/text/text.cpp ---------------------------------------------
-// Byte strings, NUL-terminated; a blank is the byte 0x20 only. The routines
-// returning char* work in place and return an address inside their argument.
+// NUL-terminated texts, in bytes or in UTF-8 (see Characters); a blank is the
+// byte 0x20 only, the same character in both. Lengths and positions count
+// characters. The routines returning char* work in place and return an
+// address inside their argument; none splits a character.
 
-std::int32_t text_length(const char* text);
+// A text of exactly one blank counts as empty.
+std::int32_t text_length(const char* text, Encoding encoding = Encoding::bytes);
 char* trim_left(char* text);
 char* trim_right(char* text);
 char* trim_both(char* text);
-char* substring(char* text, std::int32_t start, std::int32_t length);
-std::int32_t position_of(const char* text, const char* pattern);
-char* upper_1251(char* text);
+char* substring(char* text, std::int32_t start, std::int32_t length,
+                Encoding encoding = Encoding::bytes);
+// 1 for an empty pattern, 0 when it does not occur. In UTF-8 the pattern
+// must begin and end on characters of the text.
+std::int32_t position_of(const char* text, const char* pattern,
+                         Encoding encoding = Encoding::bytes);
+// Latin a..z and the Cyrillic letters of Windows-1251 to their capitals, in
+// place; in UTF-8 the same letters as Unicode characters, every other
+// character unchanged.
+char* upper_1251(char* text, Encoding encoding = Encoding::bytes);
 std::int32_t external_ref(const char* text);
 
 // ---- Comparisons and choices: src/logic/compare.cpp ----------------------
@@ -217,7 +280,9 @@ std::int32_t external_ref(const char* text);
 // 1 when a and b stand in the relation of the operator code, else 0.
 std::int32_t compare_int(std::int32_t a, std::int32_t b, std::int32_t code);
 std::int32_t compare_float(double a, double b, std::int32_t code);
-std::int32_t compare_text(const char* a, const char* b, std::int32_t code);
+// Bytes order as signed 8-bit values; UTF-8 characters by code point.
+std::int32_t compare_text(const char* a, const char* b, std::int32_t code,
+                          Encoding encoding = Encoding::bytes);
 // An inline-if takes its first value when the condition is not 0.
 inline bool chooses_first(std::int32_t condition) { return condition != 0; }
 

@@ -7,10 +7,10 @@
 #   scripts/fuzz.sh [--runs N] [--seed S] [--build DIR] [TARGET...]
 #
 # Defaults: 200000 runs per target, seed 1, build directory build-fuzz, all
-# targets (fuzz_text fuzz_numbers fuzz_calendar fuzz_logic fuzz_udr). The targets run
-# side by side, one process each. A failing input is written to
-# DIR/artifacts/ and named in the output; run the target on that file alone
-# to repeat it. The long run: scripts/fuzz.sh --runs 10000000
+# targets (fuzz_text fuzz_utf8 fuzz_numbers fuzz_calendar fuzz_logic
+# fuzz_udr). The targets run side by side, one process each. A failing
+# input is written to DIR/artifacts/ and named in the output; run the target
+# on that file alone to repeat it. The long run: scripts/fuzz.sh --runs 10000000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +28,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_text fuzz_numbers fuzz_calendar fuzz_logic fuzz_udr)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_text fuzz_utf8 fuzz_numbers fuzz_calendar fuzz_logic fuzz_udr)
 
 command -v clang++ > /dev/null || { echo "clang++ not found: run scripts/install-deps.sh" >&2; exit 1; }
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # zbudf-ddl --verify in the embedded engine: its script lists nothing and
 # succeeds over the shipped declarations (legacy and external routines,
-# plain and WIN1251), and over wrong ones lists one row per difference and
-# fails. The wrong declarations are declared and listed, never called.
+# plain, WIN1251 and UTF8, and those of the switch), and over wrong ones
+# lists one row per difference and fails. The wrong declarations are declared and listed, never called.
 set -euo pipefail
 tool=$1 module=$2 udr_module=$3 lenient_udr=$4 build_dir=$5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,11 +51,19 @@ done
 # The shipped scripts, each in a UTF8 database (text lengths stored in
 # bytes, four per character): nothing listed, isql exits 0. The legacy one
 # also gets the declarations users write by hand for the entry points
-# without a catalogue entry.
-for script in zbUdf.sql zbUdf-win1251.sql zbUdr.sql zbUdr-win1251.sql; do
+# without a catalogue entry. The switch runs on a database declared from
+# zbUdf.sql.
+for script in zbUdf.sql zbUdf-win1251.sql zbUdr.sql zbUdr-win1251.sql zbUdr-utf8.sql zbUdr-switch.sql; do
   db=$work/${script%.sql}.fdb
   create real "$db"
-  sql real -i "$build_dir/$script" "$db"
+  if [ "$script" = zbUdr-switch.sql ]; then
+    sql real -i "$build_dir/zbUdf.sql" "$db"
+    sql real -i "$build_dir/$script" "$db" > "$work/switch.out" || fail "$script: isql failed"
+    [ "$(grep -c ': switched to the external routine zbUdr!' "$work/switch.out")" -eq 43 ] ||
+      { cat "$work/switch.out"; fail "$script did not switch 43 functions"; }
+  else
+    sql real -i "$build_dir/$script" "$db"
+  fi
   [ "$(sql real "$db" <<< 'SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$SYSTEM_FLAG = 0;' |
        awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }')" = 43 ] || fail "$script did not declare 43 functions"
   if [ "$script" = zbUdf.sql ]; then

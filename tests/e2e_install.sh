@@ -71,7 +71,8 @@ sql_dir=$prefix/share/zbudf
 for f in "$stage$udf_dir/zbUdf.so" "$stage$udr_dir/libzbUdr.so" "$prefix/bin/zbudf-ddl" \
   "$prefix/include/zbudf.h" "$prefix/share/doc/zbudf/README.md" "$prefix/share/doc/zbudf/docs/install.md" \
   "$prefix/share/man/man1/zbudf-ddl.1.gz" "$sql_dir/zbUdf.sql" "$sql_dir/zbUdf-drop.sql" \
-  "$sql_dir/zbUdf-win1251.sql" "$sql_dir/zbUdr.sql" "$sql_dir/zbUdr-drop.sql"; do
+  "$sql_dir/zbUdf-win1251.sql" "$sql_dir/zbUdr.sql" "$sql_dir/zbUdr-drop.sql" "$sql_dir/zbUdr-win1251.sql" \
+  "$sql_dir/zbUdr-utf8.sql" "$sql_dir/zbUdr-switch.sql"; do
   [ -f "$f" ] || fail "not installed: ${f#"$stage"}"
 done
 ddl=$prefix/bin/zbudf-ddl

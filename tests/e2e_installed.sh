@@ -7,9 +7,11 @@
 # (as the firebird user, on the namespace's own loopback); the installed
 # module and external routines answer, `zbudf-ddl --check` of the installed
 # tool agrees with that server (all passed; a module file or the udr folder
-# the firebird user cannot reach fails on both sides), and the tests that
-# touch Firebird's configuration or a server run and must pass. Then the
-# page's removal leaves the packaged firebird.conf and no file behind, and
+# the firebird user cannot reach fails on both sides), the page's switch
+# turns a database's legacy functions into the external routines, and the
+# tests that touch Firebird's configuration or a server run and must pass.
+# Then the page's removal leaves the packaged firebird.conf and no file
+# behind, and
 # the install from source goes the same way (install, UdfAccess, restart,
 # calls, --check, uninstall, the empty udr folder, UdfAccess back).
 # Leaving the namespaces ends everything started in them and drops every
@@ -190,6 +192,20 @@ start_server
 [[ $(call "$udr_db" "$routine") == *"D 15.03.2010"* ]] || fail "UDR call after chmod $mode"
 all_passed
 
+step "the switch to the external routines, by the page"
+switch=$(page_line '^isql-fb -q -i /usr/share/zbudf/zbUdr-switch\.sql 127\.0\.0\.1:/srv/db/x\.fdb$')
+switched_db=/srv/db/switched.fdb
+echo "CREATE DATABASE '127.0.0.1:$switched_db';" | isql-fb -q || fail "CREATE DATABASE $switched_db"
+isql-fb -q -i /usr/share/zbudf/zbUdf.sql "127.0.0.1:$switched_db"
+null_day="SET LIST ON; SELECT COALESCE(CAST(DAY_(NULL) AS VARCHAR(9)), 'null') AS N FROM RDB\$DATABASE;"
+[[ $(call "$switched_db" "$null_day") == *"N 30"* ]] || fail "legacy DAY_(NULL): $(call "$switched_db" "$null_day")"
+bash -c "${switch/"/srv/db/x.fdb"/"$switched_db"}" > "$work/switch.log" 2>&1 || { cat "$work/switch.log"; fail "$switch"; }
+[ "$(grep -c ': switched to the external routine zbUdr!' "$work/switch.log")" -eq 43 ] &&
+  ! grep -q 'NOT switched\|Statement failed' "$work/switch.log" || { cat "$work/switch.log"; fail "$switch: not all 43 switched"; }
+# The external routines answer, NULL giving NULL.
+[[ $(call "$switched_db" "$legacy") == *"B 8"* ]] || fail "switched call: $(call "$switched_db" "$legacy")"
+[[ $(call "$switched_db" "$null_day") == *"N null"* ]] || fail "switched DAY_(NULL): $(call "$switched_db" "$null_day")"
+
 step "the tests, on the installed machine"
 (
   unset ISC_USER ISC_PASSWORD
@@ -204,6 +220,11 @@ done
 step "remove the package by the page"
 isql-fb -q -i /usr/share/zbudf/zbUdf-drop.sql "127.0.0.1:$legacy_db" || fail "zbUdf-drop.sql"
 isql-fb -q -i /usr/share/zbudf/zbUdr-drop.sql "127.0.0.1:$udr_db" || fail "zbUdr-drop.sql"
+# A switched database holds external routines: zbUdr-drop.sql drops them.
+isql-fb -q -i /usr/share/zbudf/zbUdr-drop.sql "127.0.0.1:$switched_db" > "$work/drop.log" ||
+  { cat "$work/drop.log"; fail "zbUdr-drop.sql on the switched database"; }
+left=$(call "$switched_db" "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$SYSTEM_FLAG = 0;")
+[[ $left == *"N 0"* ]] || fail "functions left in the switched database: $left"
 page_line '^apt-get purge zbudf$' > /dev/null
 apt-get purge -y zbudf < /dev/null > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
 removed

@@ -34,19 +34,25 @@ bool blanks_only(const char* s)
     return *s == '\0';
 }
 
-// -1, 0 or 1 as a orders before, with or after b. Bytes compare as signed
-// 8-bit values, so 0x80..0xFF order before 0x01..0x7F. Once either text has
-// ended, the two are equal if nothing but blanks remains in both; otherwise
-// the ended text's NUL meets the other's next byte like any other byte.
-std::int32_t order(const char* a, const char* b)
+// -1, 0 or 1 as a orders before, with or after b, each byte compared as
+// key(byte). Once either text has ended, the two are equal if nothing but
+// blanks remains in both; otherwise the ended text's NUL meets the other's
+// next byte like any other byte.
+template <class Key>
+std::int32_t order(const char* a, const char* b, Key key)
 {
     for (;; ++a, ++b) {
         if ((*a == '\0' || *b == '\0') && blanks_only(a) && blanks_only(b)) return 0;
-        const auto x = static_cast<std::int8_t>(static_cast<unsigned char>(*a));
-        const auto y = static_cast<std::int8_t>(static_cast<unsigned char>(*b));
-        if (x != y) return x > y ? 1 : -1;
+        if (*a != *b)
+            return key(static_cast<unsigned char>(*a)) > key(static_cast<unsigned char>(*b)) ? 1 : -1;
     }
 }
+
+// Bytes as signed 8-bit values, so 0x80..0xFF order before 0x01..0x7F.
+constexpr auto signed_byte = [](unsigned char c) -> int { return static_cast<std::int8_t>(c); };
+// UTF-8 bytes as unsigned values, which orders characters by code point
+// (and ASCII as signed bytes do).
+constexpr auto unsigned_byte = [](unsigned char c) -> int { return c; };
 
 }  // namespace
 
@@ -62,9 +68,10 @@ std::int32_t compare_float(double a, double b, std::int32_t code)
     return holds(code_of(code), a < b, a == b, a > b);
 }
 
-std::int32_t compare_text(const char* a, const char* b, std::int32_t code)
+std::int32_t compare_text(const char* a, const char* b, std::int32_t code, Encoding encoding)
 {
-    const std::int32_t o = order(a, b);
+    const std::int32_t o = encoding == Encoding::utf8 ? order(a, b, unsigned_byte)
+                                                      : order(a, b, signed_byte);
     return holds(code_of(code), o < 0, o == 0, o > 0);
 }
 

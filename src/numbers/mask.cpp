@@ -6,8 +6,9 @@
 // is a trailing zero. A ',' anywhere before the tail switches grouping on (in
 // the integer part it also starts the fraction). D is the decimal separator,
 // G the group separator ('x' switches grouping off), Z the text for a zero
-// value: one byte, or several between apostrophes; '_' keeps the default
-// ('.', blank, no zero text). "#,##0.00" is five decimals, three of them
+// value: one character, or several between apostrophes; '_' keeps the
+// default ('.', blank, no zero text). A character is a byte, or in a UTF-8
+// mask a UTF-8 character of up to 4 bytes. "#,##0.00" is five decimals, three of them
 // always shown, grouped: 1234.5 gives "1 234.500".
 //
 // The value is rounded by round_by_text, written zero-padded as "%0*.*f"
@@ -25,13 +26,20 @@
 
 namespace {
 
+// A separator: one character of the mask.
+struct Separator {
+    char bytes[4];
+    std::uint8_t size;  // [1, 4]
+    bool is(char c) const { return size == 1 && bytes[0] == c; }
+};
+
 struct MaskSettings {
     std::int32_t integer_zeros = 0;
     std::int32_t decimals = 0;
     std::int32_t mandatory = 0;
     bool grouping = false;
-    char decimal_separator = '.';
-    char group_separator = ' ';
+    Separator decimal_separator{{'.'}, 1};
+    Separator group_separator{{' '}, 1};
     // The zero text lies inside the mask: its first byte and its length,
     // counted up to one past what a result holds.
     const char* zero_text = nullptr;
@@ -59,10 +67,21 @@ enum class MaskPart {
     done,
 };
 
-MaskSettings read_mask(const char* mask)
+// The character of `size` bytes at p as a separator.
+Separator separator_at(const char* p, std::size_t size)
+{
+    Separator s{{p[0]}, static_cast<std::uint8_t>(size)};
+    if (size > 1) std::memcpy(s.bytes + 1, p + 1, size - 1);
+    return s;
+}
+
+MaskSettings read_mask(const char* mask, zb::Encoding encoding)
 {
     MaskSettings m;
     MaskPart part = MaskPart::integer;
+    // The loop steps a byte; a character of several bytes is only read
+    // where the mask takes a character, and is stepped over there. Its
+    // other bytes are 0x80 and above, which no part of the mask reads.
     for (const char* p = mask; *p != '\0' && part != MaskPart::done; ++p) {
         const char c = *p;
         switch (part) {
@@ -90,16 +109,22 @@ MaskSettings read_mask(const char* mask)
                 count(m.decimals);
             }
             break;
-        case MaskPart::decimal_separator:
+        case MaskPart::decimal_separator: {
+            const std::size_t size = zb::character_size(p, encoding);
             if (c != '_')
-                m.decimal_separator = c;
+                m.decimal_separator = separator_at(p, size);
+            p += size - 1;
             part = MaskPart::group_separator;
             break;
-        case MaskPart::group_separator:
+        }
+        case MaskPart::group_separator: {
+            const std::size_t size = zb::character_size(p, encoding);
             if (c != '_')
-                m.group_separator = c;
+                m.group_separator = separator_at(p, size);
+            p += size - 1;
             part = MaskPart::zero_text;
             break;
+        }
         case MaskPart::zero_text:
             if (c == '\'') {
                 m.zero_text = p + 1;
@@ -107,7 +132,7 @@ MaskSettings read_mask(const char* mask)
             } else {
                 if (c != '_') {
                     m.zero_text = p;
-                    m.zero_length = 1;
+                    m.zero_length = zb::character_size(p, encoding);
                 }
                 part = MaskPart::done;
             }
@@ -124,6 +149,14 @@ MaskSettings read_mask(const char* mask)
         }
     }
     return m;
+}
+
+// Writes a separator at o and moves o past it.
+void put_separator(char*& o, const Separator& s)
+{
+    o[0] = s.bytes[0];
+    if (s.size > 1) std::memcpy(o + 1, s.bytes + 1, s.size - 1u);
+    o += s.size;
 }
 
 // Writes the formatted value into `out` (result_size bytes).
@@ -179,11 +212,13 @@ void format_by_mask(const MaskSettings& m, double value, char* out)
         text[length] = '\0';
     }
 
-    const bool grouping = m.grouping && m.group_separator != 'x';
+    const bool grouping = m.grouping && !m.group_separator.is('x');
 
+    // The point becomes the mask's decimal separator where grouping is on
+    // or decimals are shown, and stays a point otherwise.
     char* point = static_cast<char*>(std::memchr(text, '.', static_cast<std::size_t>(length)));
-    if (point != nullptr && (grouping || (m.decimal_separator != '.' && shown > 0)))
-        *point = m.decimal_separator;
+    const bool replaced = point != nullptr && (grouping || (!m.decimal_separator.is('.') && shown > 0));
+    const int widening = replaced ? m.decimal_separator.size - 1 : 0;  // [0, 3]
 
     // Grouping: a separator before every third digit counted leftward from
     // the decimal separator (or the end), never before the first digit:
@@ -191,32 +226,41 @@ void format_by_mask(const MaskSettings& m, double value, char* out)
     const int start = point != nullptr ? static_cast<int>(point - text) : length;
     const int lowest = text[0] == '-' ? 2 : 1;
     const int separators = grouping && start > lowest ? (start - lowest) / 3 : 0;
-    if (length + separators > zb::longest_text) {
+    if (length + widening + separators * m.group_separator.size > zb::longest_text) {
         zb::write_overflow(out);
         return;
     }
+    if (replaced) {
+        // In the point's place; a wider separator moves the decimals and the
+        // NUL to the right, within the 255 bytes checked above.
+        char* p = point;
+        if (widening > 0)
+            std::memmove(point + 1 + widening, point + 1, static_cast<std::size_t>(length - start));
+        put_separator(p, m.decimal_separator);
+    }
+    const int end = length + widening;  // the NUL
     if (separators == 0) {
-        std::memcpy(out, text, static_cast<std::size_t>(length) + 1);
+        std::memcpy(out, text, static_cast<std::size_t>(end) + 1);
         return;
     }
     const int first_mark = start - 3 * separators;  // >= lowest
     std::memcpy(out, text, static_cast<std::size_t>(first_mark));
     char* o = out + first_mark;
     for (int pos = first_mark; pos < start; pos += 3) {
-        *o++ = m.group_separator;
+        put_separator(o, m.group_separator);
         std::memcpy(o, text + pos, 3);
         o += 3;
     }
-    std::memcpy(o, text + start, static_cast<std::size_t>(length - start) + 1);
+    std::memcpy(o, text + start, static_cast<std::size_t>(end - start) + 1);
 }
 
 }  // namespace
 
 namespace zb {
 
-std::size_t write_formatfloat(const char* mask, double x, char* out)
+std::size_t write_formatfloat(const char* mask, double x, char* out, Encoding encoding)
 {
-    format_by_mask(read_mask(mask), x, out);
+    format_by_mask(read_mask(mask, encoding), x, out);
     return std::strlen(out);
 }
 

@@ -1,6 +1,7 @@
 // The parts of the routines' frame that do not depend on the routine: the
-// declaration check, the messages' layout, the error statuses, the declared
-// length of a text result, and writing a text result against that length.
+// declaration check, the messages' layout, the error statuses, the
+// encoding of the text and the declared length of a text result, and
+// writing a text result against that length.
 #include "routine.h"
 
 #include <cstdint>
@@ -173,6 +174,7 @@ Item own_field(FieldType t)
     Item f;
     f.type = t.type;
     f.length = t.length;
+    f.charset = t.charset;
     return f;
 }
 
@@ -298,7 +300,7 @@ void describe(Status* status, ::Firebird::IMetadataBuilder* builder,
         builder->setType(status, i, fields[i].type);
         builder->setLength(status, i, fields[i].length);
         if (fields[i].type == SQL_LONG) builder->setScale(status, i, 0);
-        if (fields[i].type == SQL_VARYING) builder->setCharSet(status, i, bytes_charset);
+        if (fields[i].type == SQL_VARYING) builder->setCharSet(status, i, fields[i].charset);
     }
 }
 
@@ -345,22 +347,53 @@ std::optional<unsigned> declared_text_length(Status* status,
     return length;
 }
 
-bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
-              unsigned declared)
+zb::Encoding declared_encoding(Status* status, ::Firebird::IRoutineMetadata* metadata)
 {
-    std::size_t n = length < longest_result ? length : longest_result;
-    if (n > declared) {
-        for (std::size_t i = declared; i < n; ++i) {
+    const Held declared_in(metadata->getInputMetadata(status));
+    const Held declared_out(metadata->getOutputMetadata(status));
+    const auto any_utf8 = [status](::Firebird::IMessageMetadata* m) {
+        for (unsigned i = 0; i < count_of(status, m); ++i) {
+            const Item f = field_of(status, m, i);
+            if (kind_of(f.type) == Kind::text &&
+                (f.charset == utf8_charset || f.charset == unicode_fss_charset))
+                return true;
+        }
+        return false;
+    };
+    const bool utf8 = any_utf8(declared_in.get()) || any_utf8(declared_out.get());
+    return utf8 && !failed(status) ? zb::Encoding::utf8 : zb::Encoding::bytes;
+}
+
+bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
+              unsigned declared, zb::Encoding encoding)
+{
+    std::size_t n = length;       // bytes of the text
+    std::size_t characters = 0;   // its length in characters
+    std::size_t kept = 0;         // bytes of its first `declared` characters
+    if (encoding == zb::Encoding::bytes) {
+        n = length < longest_result ? length : longest_result;
+        characters = n;
+        kept = n < declared ? n : declared;
+    } else {
+        // Each step ends on a character, the last one on the NUL at `length`.
+        for (std::size_t i = 0; i < n; i += zb::character_size(bytes + i, encoding)) {
+            if (characters == declared) kept = i;
+            ++characters;
+        }
+        if (characters <= declared) kept = n;
+    }
+    if (characters > declared) {
+        for (std::size_t i = kept; i < n; ++i) {
             if (bytes[i] != ' ') {
-                set_truncation_error(status, declared, n);
+                set_truncation_error(status, declared, characters);
                 return false;
             }
         }
-        n = declared;
     }
-    const auto stored = static_cast<ISC_USHORT>(n);
+    // kept <= 4 * declared <= the result field's bytes in either encoding.
+    const auto stored = static_cast<ISC_USHORT>(kept);
     std::memcpy(varchar, &stored, sizeof stored);
-    std::memcpy(varchar + sizeof stored, bytes, n);
+    std::memcpy(varchar + sizeof stored, bytes, kept);
     return true;
 }
 

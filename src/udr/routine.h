@@ -9,8 +9,8 @@
 // Each parameter is one field of the input message, in order:
 //   std::int32_t             INTEGER
 //   double                   DOUBLE PRECISION
-//   TextArg<N>&              VARCHAR(N), read as bytes into a NUL-terminated
-//                            copy of the routine's own, which it may change
+//   TextArg<N>&              VARCHAR(N), read into a NUL-terminated copy of
+//                            the routine's own, which it may change
 //   Nullable<T>              any of them that the routine takes NULL for
 //                            (Nullable<TextArg<N>>& for a text)
 // and last, for a routine that writes a text result, Scratch&, which is no
@@ -21,6 +21,18 @@
 // The engine converts the caller's values into the routine's own message,
 // whose layout is fixed here, while the declared parameters' layout depends
 // on their types, character set and length; the routine reads only its own.
+//
+// Text travels in one of two ways, chosen at set-up from the declaration
+// and the same for all of a routine's text (declared_encoding):
+// - as bytes, character set NONE, a VARCHAR(N) of N bytes: the engine
+//   converts the declared character set to and from bytes, and the routine
+//   counts bytes;
+// - as UTF-8 where any text of the declaration is in a Unicode character
+//   set, UTF8 or UNICODE_FSS (both UTF-8): character set UTF8, a VARCHAR(N)
+//   of N characters in 4N bytes, the result of up to 255 characters in
+//   4 * 255 bytes. The engine checks the N characters, converts any other
+//   declared set to and from UTF8, and the routine counts characters
+//   (zb::Encoding::utf8).
 #ifndef ZBUDR_ROUTINE_H
 #define ZBUDR_ROUTINE_H
 
@@ -53,29 +65,36 @@ using Nullable = std::optional<T>;
 // zb::result_size bytes, the last one the NUL.
 inline constexpr unsigned longest_result = zb::result_size - 1;
 
-// Text travels in the messages as bytes (character set NONE, id 0): the
-// routines are byte functions, and the engine converts between this and the
-// declared character set, so a VARCHAR(n) argument holds n bytes whatever
-// character set the declaration names.
-inline constexpr unsigned bytes_charset = 0;
+// The character sets of the routines' text fields, by Firebird's ids, and
+// the most bytes a UTF8 character takes.
+inline constexpr unsigned bytes_charset = 0;        // NONE
+inline constexpr unsigned unicode_fss_charset = 3;  // UNICODE_FSS
+inline constexpr unsigned utf8_charset = 4;         // UTF8
+inline constexpr unsigned utf8_bytes = 4;
 
 // A VARCHAR(N) argument as the library's routines read it: a NUL-terminated
-// copy in a buffer of its own, N + 1 bytes. A VARCHAR may hold NUL bytes;
+// copy in a buffer of its own, room for N characters of UTF-8 and the NUL,
+// with the encoding its field travelled in. A VARCHAR may hold NUL bytes;
 // the routines see the text up to the first of them, as they would see a
 // CSTRING.
 template <unsigned N>
 class TextArg {
 public:
-    void assign(const char* bytes, std::size_t length)
+    // Takes at most `room` bytes, the size of the field they come from.
+    void assign(const char* bytes, std::size_t length, std::size_t room, zb::Encoding encoding)
     {
-        const std::size_t n = length < N ? length : N;
+        std::size_t n = length < room ? length : room;
+        if (n > sizeof bytes_ - 1) n = sizeof bytes_ - 1;
         std::memcpy(bytes_, bytes, n);
         bytes_[n] = '\0';
+        encoding_ = encoding;
     }
     char* get() { return bytes_; }
+    zb::Encoding encoding() const { return encoding_; }
 
 private:
-    char bytes_[N + 1];
+    char bytes_[utf8_bytes * N + 1];
+    zb::Encoding encoding_ = zb::Encoding::bytes;
 };
 
 // Where a routine writes a text result: the zb::result_size bytes the
@@ -84,10 +103,11 @@ struct Scratch {
     char bytes[zb::result_size];
 };
 
-// A text result before it meets the declared length: bytes in the
-// routine's Scratch or inside one of its TextArgs. N is the length the
-// catalogue declares, which the declaration may change; the text is at
-// most longest_result bytes.
+// A text result before it meets the declared length: a NUL-terminated text
+// in the routine's Scratch or inside one of its TextArgs, in the encoding of
+// the routine's text. N is the length the catalogue declares, which the
+// declaration may change; the text is at most longest_result bytes, or in
+// UTF-8 the 4 * 250 bytes of the longest argument.
 template <unsigned N>
 struct Text {
     static_assert(N <= longest_result);
@@ -97,12 +117,30 @@ struct Text {
     std::size_t length;
 };
 
-// A field of a message: its SQL type and its length in bytes (text in
-// bytes_charset).
+// A field of a message: its SQL type, its length in bytes and, for text,
+// its character set.
 struct FieldType {
     unsigned type;
     unsigned length;
+    unsigned charset = bytes_charset;
 };
+
+// The field a routine's own field of text as bytes becomes in an encoding:
+// in UTF-8 the same number of characters, 4 bytes each.
+constexpr FieldType in_encoding(FieldType f, zb::Encoding encoding)
+{
+    if (f.type != SQL_VARYING || encoding == zb::Encoding::bytes) return f;
+    return {SQL_VARYING, utf8_bytes * f.length, utf8_charset};
+}
+
+template <std::size_t K>
+constexpr std::array<FieldType, K> in_encoding(const std::array<FieldType, K>& fields,
+                                               zb::Encoding encoding)
+{
+    std::array<FieldType, K> out{};
+    for (std::size_t i = 0; i < K; ++i) out[i] = in_encoding(fields[i], encoding);
+    return out;
+}
 
 void set_truncation_error(Status* status, unsigned declared, std::size_t actual);
 void set_internal_error(Status* status, const char* routine, const char* what);
@@ -136,18 +174,26 @@ bool message_offsets(Status* status, ::Firebird::IMaster* master, const char* en
 
 // The declared result's length in characters, as far as the metadata tells
 // it: its byte length divided by the bytes a character of its character set
-// may take (UTF8 4, UNICODE_FSS 3, single-byte sets 1). nullopt when it
-// cannot be read.
+// may take (UTF8 4, UNICODE_FSS 3, single-byte sets 1), at most
+// longest_result. nullopt when it cannot be read.
 std::optional<unsigned> declared_text_length(Status* status,
                                              ::Firebird::IRoutineMetadata* metadata);
 
-// Writes text into the VARCHAR result at `varchar` as the legacy path does
-// in the engine: a text longer than the declared length keeps its first
-// `declared` bytes when everything beyond them is blanks, and fails the
-// call with the string-truncation error otherwise. Returns false after
-// setting the error.
+// How the routine's text travels for this declaration: utf8 where any text
+// argument or a text result is declared in UTF8 or UNICODE_FSS, bytes
+// otherwise.
+zb::Encoding declared_encoding(Status* status, ::Firebird::IRoutineMetadata* metadata);
+
+// Writes text (NUL-terminated at `length`) into the VARCHAR result at
+// `varchar` as the legacy path does in the engine: a text longer than the
+// declared length keeps its first `declared` characters when everything
+// beyond them is blanks, and fails the call with the string-truncation
+// error otherwise. Characters are bytes, or UTF-8 characters of at most 4
+// bytes, so that a text held to `declared` <= longest_result characters
+// fits the result field of its encoding. Returns false after setting the
+// error.
 bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
-              unsigned declared);
+              unsigned declared, zb::Encoding encoding);
 
 // ---- What a type of a routine's function reads or writes -----------------
 
@@ -158,7 +204,7 @@ template <>
 struct Field<std::int32_t> {
     static constexpr FieldType message{SQL_LONG, sizeof(std::int32_t)};
     static constexpr FieldType declared = message;
-    static void read(std::int32_t& value, const unsigned char* field)
+    static void read(std::int32_t& value, const unsigned char* field, const FieldType&)
     {
         std::memcpy(&value, field, sizeof value);
     }
@@ -172,7 +218,7 @@ template <>
 struct Field<double> {
     static constexpr FieldType message{SQL_DOUBLE, sizeof(double)};
     static constexpr FieldType declared = message;
-    static void read(double& value, const unsigned char* field)
+    static void read(double& value, const unsigned char* field, const FieldType&)
     {
         std::memcpy(&value, field, sizeof value);
     }
@@ -186,12 +232,15 @@ template <unsigned N>
 struct Field<TextArg<N>> {
     static constexpr FieldType message{SQL_VARYING, N};
     static constexpr FieldType declared = message;
-    // A VARCHAR field: its length in two bytes, then its bytes.
-    static void read(TextArg<N>& value, const unsigned char* field)
+    // A VARCHAR field laid out as `laid_out`: its length in two bytes, then
+    // its bytes.
+    static void read(TextArg<N>& value, const unsigned char* field, const FieldType& laid_out)
     {
         ISC_USHORT length;
         std::memcpy(&length, field, sizeof length);
-        value.assign(reinterpret_cast<const char*>(field + sizeof length), length);
+        value.assign(reinterpret_cast<const char*>(field + sizeof length), length,
+                     laid_out.length,
+                     laid_out.charset == utf8_charset ? zb::Encoding::utf8 : zb::Encoding::bytes);
     }
 };
 
@@ -289,10 +338,14 @@ public:
         : entry_(entry)
     {
         try {
+            // The same fields as set-up laid out for this declaration.
             ::Firebird::IMaster* master = context->getMaster();
-            ready_ = message_offsets(status, master, entry, S::arguments, offsets_.data(),
+            encoding_ = declared_encoding(status, metadata);
+            fields_ = in_encoding(S::arguments, encoding_);
+            const auto result = in_encoding(S::result_field, encoding_);
+            ready_ = message_offsets(status, master, entry, fields_, offsets_.data(),
                                      null_offsets_.data()) &&
-                     message_offsets(status, master, entry, S::result_field, &result_offset_,
+                     message_offsets(status, master, entry, result, &result_offset_,
                                      &result_null_offset_);
             if constexpr (std::is_same_v<Result, double>) {
                 function_ = declared_name(status, metadata);
@@ -355,10 +408,10 @@ private:
         const bool null = is_null(in, null_offsets_[I]);
         if constexpr (is_nullable<T>) {
             if (null) return true;
-            Field<T>::read(value.emplace(), in + offsets_[I]);
+            Field<T>::read(value.emplace(), in + offsets_[I], fields_[I]);
         } else {
             if (null) return false;
-            Field<T>::read(value, in + offsets_[I]);
+            Field<T>::read(value, in + offsets_[I], fields_[I]);
         }
         return true;
     }
@@ -382,7 +435,7 @@ private:
             }
             Field<Result>::write(out + result_offset_, value);
         } else if (!put_text(status, out + result_offset_, value.bytes, value.length,
-                             declared_)) {
+                             declared_, encoding_)) {
             return;
         }
         set_null(out, result_null_offset_, false);
@@ -390,6 +443,8 @@ private:
 
     const char* entry_;
     bool ready_ = false;
+    zb::Encoding encoding_ = zb::Encoding::bytes;
+    std::array<FieldType, S::arity> fields_{};
     std::array<unsigned, S::arity> offsets_{};
     std::array<unsigned, S::arity> null_offsets_{};
     unsigned result_offset_ = 0;
@@ -421,8 +476,9 @@ public:
         try {
             if (declaration_fits(status, metadata, entry_, S::arguments,
                                  Field<typename S::Result>::declared)) {
-                describe(status, in, S::arguments);
-                describe(status, out, S::result_field);
+                const zb::Encoding encoding = declared_encoding(status, metadata);
+                describe(status, in, in_encoding(S::arguments, encoding));
+                describe(status, out, in_encoding(S::result_field, encoding));
             }
         } catch (...) {
             set_internal_error(status, entry_, "cannot set up the routine's messages");

@@ -2,8 +2,9 @@
 // and registered under its name (EXTERNAL NAME 'zbUdr!ZB_round'), with the
 // catalogue's argument and result types, text as VARCHAR(n). Each one is the
 // internal routine the legacy entry point calls, or a line that hands it its
-// text arguments. A NULL argument gives a NULL result, except in the
-// inline-if choices, whose parameters are Nullable.
+// text arguments in the encoding they travelled in (bytes, or UTF-8 for a
+// declaration in UTF8: routine.h). A NULL argument gives a NULL result,
+// except in the inline-if choices, whose parameters are Nullable.
 #include "routine.h"
 
 namespace {
@@ -18,7 +19,7 @@ using zbudr::TextArg;
 
 int32_t compare_text(TextArg<250>& a, TextArg<250>& b, int32_t code)
 {
-    return zb::compare_text(a.get(), b.get(), code);
+    return zb::compare_text(a.get(), b.get(), code, a.encoding());
 }
 
 // The inline-if choices: a NULL condition chooses the second value, as a
@@ -45,7 +46,7 @@ Nullable<Text<250>> iifs(Nullable<int32_t> cond, Nullable<TextArg<250>>& x,
 
 // ---- Text -------------------------------------------------------------------
 
-int32_t length(TextArg<180>& s) { return zb::text_length(s.get()); }
+int32_t length(TextArg<180>& s) { return zb::text_length(s.get(), s.encoding()); }
 
 Text<180> trim(TextArg<180>& s) { return zb::trim_both(s.get()); }
 
@@ -55,15 +56,15 @@ Text<180> rtrim(TextArg<180>& s) { return zb::trim_right(s.get()); }
 
 Text<180> substr(TextArg<180>& s, int32_t start, int32_t length)
 {
-    return zb::substring(s.get(), start, length);
+    return zb::substring(s.get(), start, length, s.encoding());
 }
 
 int32_t instr(TextArg<180>& s, TextArg<180>& pattern)
 {
-    return zb::position_of(s.get(), pattern.get());
+    return zb::position_of(s.get(), pattern.get(), s.encoding());
 }
 
-Text<250> s_upper(TextArg<250>& s) { return zb::upper_1251(s.get()); }
+Text<250> s_upper(TextArg<250>& s) { return zb::upper_1251(s.get(), s.encoding()); }
 
 int32_t external_ref(TextArg<180>& s) { return zb::external_ref(s.get()); }
 
@@ -83,7 +84,7 @@ double str_to_num(TextArg<18>& s) { return zb::number_of_text(s.get()); }
 
 Text<60> formatfloat(TextArg<60>& mask, double x, Scratch& out)
 {
-    return {out.bytes, zb::write_formatfloat(mask.get(), x, out.bytes)};
+    return {out.bytes, zb::write_formatfloat(mask.get(), x, out.bytes, mask.encoding())};
 }
 
 // ---- Dates and periods ------------------------------------------------------

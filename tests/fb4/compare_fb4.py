@@ -10,10 +10,12 @@ blanks aside), and neither may print anything while the database is created
 and declared.
 
   compare_fb4.py --udf build/zbUdf.so --ddl build/zbUdf.sql \
-                 [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N] QUERIES.sql...
+                 [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N]
+                 [--charset NAME] QUERIES.sql...
 
 Each output must hold exactly N failed statements (default 0), so that two
-engines that fail alike do not pass as agreeing.
+engines that fail alike do not pass as agreeing. With --charset the
+databases have that default character set, and isql connects in it.
 
 Exits 77 (skipped) when not run as root, which the chroot needs, or where the
 root cannot be built here (no debootstrap, no Debian mirror in the apt
@@ -34,8 +36,9 @@ from embedded import private_root, work_directory  # noqa: E402  (the private em
 MARK = "@@zbudf-fb4-queries"
 
 
-def script_text(db, ddl, queries):
-    parts = [f"CREATE DATABASE '{db}' USER 'SYSDBA';".encode(), ddl, b"COMMIT;",
+def script_text(db, ddl, queries, charset):
+    default = f" DEFAULT CHARACTER SET {charset}" if charset else ""
+    parts = [f"CREATE DATABASE '{db}' USER 'SYSDBA'{default};".encode(), ddl, b"COMMIT;",
              b"SET HEADING OFF;", f"SELECT '{MARK}' FROM RDB$DATABASE;".encode(),
              b"SET HEADING ON;"]
     parts += queries
@@ -55,24 +58,28 @@ def split_at_mark(output, script):
     return None, lines
 
 
-def run_fb3(work, udf, udr, script):
+def isql_options(charset):
+    return ["-q", "-m"] + (["-ch", charset] if charset else [])
+
+
+def run_fb3(work, udf, udr, script, charset):
     env, _ = private_root(work, udf, udr_module=udr)
     path = work / "fb3.sql"
-    path.write_bytes(script_text(work / "fb3.fdb", *script))
-    output = subprocess.run(["isql-fb", "-q", "-m", "-i", str(path)], env=env,
+    path.write_bytes(script_text(work / "fb3.fdb", *script, charset))
+    output = subprocess.run(["isql-fb", *isql_options(charset), "-i", str(path)], env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, timeout=300).stdout
     return output, path
 
 
-def run_fb4(udf, udr, script):
+def run_fb4(udf, udr, script, charset):
     with work_directory("zbudf-fb4-") as work:
-        (work / "fb4.sql").write_bytes(script_text(work / "fb4.fdb", *script))
+        (work / "fb4.sql").write_bytes(script_text(work / "fb4.fdb", *script, charset))
         command = ["bash", str(SCRIPTS / "debian-root.sh"), "13", "exec", "--bind", str(work),
                    "--udf", str(udf)]
         if udr:
             command += ["--udr", str(udr)]
-        command += ["--", "isql-fb", "-q", "-m", "-i", str(work / "fb4.sql")]
+        command += ["--", "isql-fb", *isql_options(charset), "-i", str(work / "fb4.sql")]
         output = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, timeout=600).stdout
         return output, work / "fb4.sql"
@@ -90,6 +97,7 @@ def main():
                         help="a declaration script; each gets its own pair of databases")
     parser.add_argument("--failed", type=int, default=0,
                         help="number of statements of the queries that fail by design")
+    parser.add_argument("--charset", help="default character set of the databases and of isql")
     parser.add_argument("--show", action="store_true", help="print Firebird 3's output")
     parser.add_argument("queries", nargs="+")
     args = parser.parse_args()
@@ -113,8 +121,8 @@ def main():
             failures += 1
             continue
         with work_directory("zbudf-fb3-") as work:
-            fb3 = run_fb3(work, args.udf, udr, (ddl, queries))
-        fb4 = run_fb4(args.udf, udr, (ddl, queries))
+            fb3 = run_fb3(work, args.udf, udr, (ddl, queries), args.charset)
+        fb4 = run_fb4(args.udf, udr, (ddl, queries), args.charset)
         outputs = {}
         for engine, (output, script) in (("Firebird 3", fb3), ("Firebird 4", fb4)):
             preamble, rest = split_at_mark(output, script)

@@ -21,19 +21,28 @@
 //   text), with an error naming the routine and the declaration it takes,
 //   and sets up every other one;
 // - execute refuses a missing message the routine would read;
-// - the messages the routine lays out match the catalogue's types;
+// - the messages the routine lays out match the catalogue's types, text as
+//   bytes (NONE, n bytes), or as UTF-8 (UTF8, 4n bytes, a result of 4 * 255)
+//   where any text of the declaration is in UTF8 or UNICODE_FSS;
 // - the result is NULL exactly when the routine's NULL rule says (any NULL
 //   argument gives NULL; IIFI, IIFF and IIFS return the chosen value, the
 //   second one for a NULL condition);
 // - a non-NULL result equals the legacy entry point's on the same values,
 //   the text of a VARCHAR read up to its first NUL, as the routine reads it;
+//   in UTF-8 it equals the library's routine on UTF-8 for the same text, and
+//   the legacy entry point's where every text is ASCII (the byte and the
+//   character routines answer alike there); from valid UTF-8 comes valid
+//   UTF-8;
 //   where the legacy double result is an infinity or NaN, the routine
 //   fails with the engine's error for that legacy result instead;
 // - a text result fits its declared length: a longer one keeps its first n
-//   bytes when the rest is blanks and fails with the string-truncation error
-//   otherwise, with the result left NULL.
+//   characters (bytes, or UTF-8 characters) when the rest is blanks and
+//   fails with the string-truncation error otherwise, with the result left
+//   NULL.
 #include "fuzz_support.h"
+#include "utf8_model.h"
 #include "zbudf.h"
+#include "zbudf_internal.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -325,13 +334,18 @@ struct Answer {
     std::string s;
 };
 
-Answer legacy(const Function& f, std::vector<Value>& v, Args& a)
+// The answer of the legacy entry point, or in UTF-8 of the library's routine
+// on UTF-8 where the encoding matters.
+Answer legacy(const Function& f, std::vector<Value>& v, Args& a, zb::Encoding encoding = zb::Encoding::bytes)
 {
     // Each text argument in a block of its declared size (or its length)
-    // plus the NUL, as the server hands it to the legacy entry point.
+    // plus the NUL, as the server hands it to the legacy entry point; in
+    // UTF-8 of 4 bytes a character.
+    const unsigned bytes_per_character = encoding == zb::Encoding::utf8 ? 4 : 1;
     std::vector<std::unique_ptr<Text>> texts(v.size());
     for (std::size_t k = 0; k < v.size(); ++k)
-        if (f.args[k].type == Type::text) texts[k] = std::make_unique<Text>(v[k].s, f.args[k].length, a.flag());
+        if (f.args[k].type == Type::text)
+            texts[k] = std::make_unique<Text>(v[k].s, bytes_per_character * f.args[k].length, a.flag());
     const auto I = [&](std::size_t k) { return &v[k].i; };
     const auto D = [&](std::size_t k) { return &v[k].d; };
     const auto T = [&](std::size_t k) { return texts[k]->get(); };
@@ -342,6 +356,18 @@ Answer legacy(const Function& f, std::vector<Value>& v, Args& a)
     const std::string& e = f.entry;
     const char* name = e.c_str();
 
+    if (encoding == zb::Encoding::utf8) {
+        constexpr zb::Encoding u8 = zb::Encoding::utf8;
+        if (e == "ZB_cmpstr") return integer(zb::compare_text(T(0), T(1), v[2].i, u8));
+        if (e == "ZB_length") return integer(zb::text_length(T(0), u8));
+        if (e == "ZB_substr") return text(in_arg(0, zb::substring(T(0), v[1].i, v[2].i, u8)));
+        if (e == "ZB_instr") return integer(zb::position_of(T(0), T(1), u8));
+        if (e == "ZB_s_upper") return text(in_arg(0, zb::upper_1251(T(0), u8)));
+        if (e == "ZB_formatfloat") {
+            char out[zbfuzz::result_size];
+            return text(std::string(out, zb::write_formatfloat(T(0), v[1].d, out, u8)));
+        }
+    }
     if (e == "ZB_bitand") return integer(ZB_bitand(I(0), I(1)));
     if (e == "ZB_bitor") return integer(ZB_bitor(I(0), I(1)));
     if (e == "ZB_bitxor") return integer(ZB_bitxor(I(0), I(1)));
@@ -478,18 +504,18 @@ void call(const Function& f, Args& a)
     st.expect_clean("the declared parameters' metadata", name);
 
     // The declared result: the catalogue's length, or VARCHAR(n) of any n
-    // (beyond 255 too), CHAR(n), or n characters of a multi-byte set.
+    // (beyond 255 too), CHAR(n), in the arguments' character set or another.
     unsigned declared = f.result.length;
     Builder result_builder(master()->getMetadataBuilder(st.get(), 1));
     st.expect_clean("getMetadataBuilder", name);
     Field result = f.result;
     bool fixed = false;
-    Charset result_cs = charsets[0];
+    Charset result_cs = declared_cs;
     if (f.result.type == Type::text) {
         const unsigned mode = a.byte() % 6;
         if (mode >= 2) result.length = declared = 1 + a.byte() % (mode == 5 ? 300u : 255u);
         if (mode == 3) fixed = true;
-        if (mode == 4) result_cs = charsets[1 + a.byte() % 3];
+        if (mode == 4) result_cs = charsets[a.byte() % std::size(charsets)];
     }
     const int other_result = other[n_declared];
     if (other_result >= 0) {
@@ -501,6 +527,20 @@ void call(const Function& f, Args& a)
     MessageMetadata declared_out(result_builder->getMetadata(st.get()));
     st.expect_clean("declaring the result", name);
     const unsigned limit = std::min(declared, 255u);
+
+    // Text travels as UTF-8 where any text of the declaration is in UTF8 or
+    // UNICODE_FSS, 4 bytes a character.
+    const auto unicode = [&](IMessageMetadata* m) {
+        for (unsigned k = 0; k < m->getCount(st.get()); ++k) {
+            const unsigned cs = m->getCharSet(st.get(), k);
+            if (text_type(m->getType(st.get(), k) & ~1u) && (cs == 3 || cs == 4)) return true;
+        }
+        return false;
+    };
+    const bool in_utf8 = unicode(declared_in.get()) || unicode(declared_out.get());
+    st.expect_clean("reading the declaration", name);
+    const zb::Encoding encoding = in_utf8 ? zb::Encoding::utf8 : zb::Encoding::bytes;
+    const unsigned per_character = in_utf8 ? 4 : 1;
 
     Metadata metadata(f, declared_in.get(), declared_out.get());
     f.factory->setup(st.get(), &context, &metadata, in_builder.get(), out_builder.get());
@@ -517,14 +557,16 @@ void call(const Function& f, Args& a)
     MessageMetadata out_meta(out_builder->getMetadata(st.get()));
     st.expect_clean("the routine's message metadata", name);
 
-    // The routine's messages carry the catalogue's types, text as bytes.
+    // The routine's messages carry the catalogue's types, text as bytes or
+    // as UTF-8.
     check(in_meta->getCount(st.get()) == n_args && out_meta->getCount(st.get()) == 1, "message field count", name);
     const auto expect_field = [&](IMessageMetadata* m, unsigned k, const Field& fd, unsigned text_length) {
         const unsigned type = m->getType(st.get(), k) & ~1u;
         const unsigned want = fd.type == Type::integer ? SQL_LONG : fd.type == Type::real ? SQL_DOUBLE : SQL_VARYING;
         check(type == want, "message field type", f.entry + " field " + std::to_string(k));
         if (fd.type == Type::text)
-            check(m->getLength(st.get(), k) == text_length && m->getCharSet(st.get(), k) == 0,
+            check(m->getLength(st.get(), k) == per_character * text_length &&
+                      m->getCharSet(st.get(), k) == (in_utf8 ? 4u : 0u),
                   "message text field", f.entry + " field " + std::to_string(k));
     };
     for (unsigned k = 0; k < n_args; ++k) expect_field(in_meta.get(), k, f.args[k], f.args[k].length);
@@ -559,8 +601,10 @@ void call(const Function& f, Args& a)
             put(in.bytes, offset, v.d);
             break;
         case Type::text: {
-            const unsigned size = f.args[k].length;
-            const std::string s = a.text(size);
+            // Bytes, or UTF-8 of up to n characters (now and then any bytes
+            // of up to the field's 4n).
+            const unsigned size = per_character * f.args[k].length;
+            const std::string s = in_utf8 ? zbfuzz::utf8::any_text(a, f.args[k].length) : a.text(size);
             std::memcpy(in.bytes + offset + 2, s.data(), s.size());
             // The length is the text's, or now and then anything up to
             // 65535: the routine reads no more than the declared size.
@@ -625,7 +669,19 @@ void call(const Function& f, Args& a)
         return;
     }
 
-    const Answer want = legacy(f, values, a);
+    const Answer want = legacy(f, values, a, encoding);
+    bool texts_ascii = true, texts_valid = true;
+    for (unsigned k = 0; k < n_args; ++k) {
+        if (f.args[k].type != Type::text) continue;
+        texts_ascii = texts_ascii && zbfuzz::utf8::ascii(values[k].s) && values[k].s.size() <= f.args[k].length;
+        texts_valid = texts_valid && zbfuzz::utf8::valid(values[k].s);
+    }
+    if (in_utf8 && texts_ascii) {
+        // On ASCII the routines in characters answer as the byte routines.
+        const Answer bytes = legacy(f, values, a);
+        check(bytes.i == want.i && same_bits(bytes.d, want.d) && bytes.s == want.s,
+              "UTF-8 and bytes differ on ASCII", d);
+    }
     switch (f.result.type) {
     case Type::integer:
         check(!failed && !result_null, "integer result failed or NULL", d);
@@ -644,9 +700,15 @@ void call(const Function& f, Args& a)
               d + ": " + show(get<double>(out.bytes, out_offset)) + " vs " + show(want.d));
         break;
     case Type::text: {
-        // The legacy text held to the declared length.
+        // The legacy text held to the declared length: its first `limit`
+        // characters (bytes, or UTF-8 characters) end at byte `cut`.
         const std::string& t = want.s;
-        const bool fits = t.size() <= limit || t.find_first_not_of(' ', limit) == std::string::npos;
+        std::size_t cut = std::min<std::size_t>(t.size(), limit);
+        if (in_utf8) {
+            const auto cs = zbfuzz::utf8::characters(t);
+            cut = cs.size() <= limit ? t.size() : cs[limit].offset;
+        }
+        const bool fits = t.find_first_not_of(' ', cut) == std::string::npos;
         if (!fits) {
             check(failed && truncation, "no string-truncation error",
                   d + ": \"" + t + "\"");
@@ -655,10 +717,12 @@ void call(const Function& f, Args& a)
         }
         check(!failed && !result_null, "text result failed or NULL", d + ": \"" + t + "\"");
         const auto length = get<ISC_USHORT>(out.bytes, out_offset);
-        check(length <= limit && length <= 255, "text result longer than declared", d);
+        check(length <= per_character * limit && length <= per_character * 255, "text result longer than declared", d);
         const std::string got(reinterpret_cast<const char*>(out.bytes + out_offset + 2), length);
-        check(got == t.substr(0, limit), "differs from the legacy entry point",
+        check(got == t.substr(0, cut), "differs from the legacy entry point",
               d + ": \"" + got + "\" vs \"" + t + "\"");
+        if (in_utf8 && texts_valid)
+            check(zbfuzz::utf8::valid(got), "invalid UTF-8 out of valid UTF-8", d + ": \"" + got + "\"");
         break;
     }
     }

@@ -11,18 +11,21 @@ through each scenario, a list of isql sessions, each with the exit status,
 the lines and the errors it must give:
 
   hand      functions declared by hand under names of their own (MY_ROUND on
-            ZB_round, FORMAT_WIDE with its longer result, ...), LEN and BIT_AND
-            as the script declares them, one declared wrongly and a few that
-            are not the module's, with a view, a procedure and a trigger over
-            them: the drop script of the external routines finds nothing, the
-            switch switches all but the wrong one, answers before and after
-            are the same (the NULL rules aside), a second switch finds
+            ZB_round, FORMAT_WIDE with its longer result, text without a set
+            and in NONE, ...), LEN and BIT_AND as the script declares them, one
+            declared wrongly and a few that are not the module's, with a view,
+            a procedure and a trigger over them: the drop script of the
+            external routines finds nothing, the switch switches all but the
+            wrong one, answers before and after are the same (the NULL rules
+            aside, and text in UTF8, which the routines count in characters
+            where the legacy functions counted bytes), a second switch finds
             nothing, the legacy drop script finds nothing, the routines' drop
             script keeps what the view, procedure and trigger use and names
             them, then drops everything of the module and nothing else; a
             user granted EXECUTE on a function keeps it;
   script    the shipped create script with a view and a procedure: every
-            function switched, the same answers, the routines dropped;
+            function switched, the same answers (UTF8 text aside), the
+            routines dropped;
   removal   the shipped create script with a view and a procedure, removed
             with the legacy drop script;
   routines  the shipped external-routine script, which the switch and the
@@ -47,20 +50,40 @@ DEBIAN_ROOT = HERE.parent.parent / "scripts" / "debian-root.sh"
 sys.path.insert(0, str(HERE.parent / "engine"))
 from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
 
+# What S_UPPER makes of 'ёжик', 'ёж' and 'Mixed ёж' and LEN counts in them:
+# the letters, or the UTF-8 bytes read as Windows-1251 ones.
+Text = namedtuple("Text", "upper upper_short length mixed")
+LETTERS = Text("ЁЖИК", "ЁЖ", "4", "MIXED ЁЖ 8")
+UTF8_BYTES = Text("ёжШЪ", "ёж", "8", "MIXED ёж 10")
+# How a text declared one way answers before the switch and after it, and
+# what the switch's line says of it after "text in ".
+Texts = namedtuple("Texts", "before after line")
+# The UTF-8 of a UTF8 database: bytes to the legacy functions, characters to
+# the external routines.
+IN_CHARACTERS = Texts(UTF8_BYTES, LETTERS, "UTF8: counted in characters")
+
 # A database's default character set, the connection's, the codec of the
 # bytes isql reads and prints, the set the functions' text is declared in
-# (None: none named, so the database's default), and what S_UPPER makes of
-# 'ёжик' and 'ёж' and LEN counts in 'ёжик', before the switch and after.
-Config = namedtuple("Config", "name database connection codec declare upper upper_short length")
+# (None: none named, so the database's default), and the answers of text as
+# the script declares it, declared without a set, and declared NONE.
+Config = namedtuple("Config", "name database connection codec declare script default none")
 CONFIGURATIONS = (
     # A UTF8 database declared from the WIN1251 script, as the manual says.
-    Config("utf8", "UTF8", "UTF8", "utf-8", "WIN1251", "ЁЖИК", "ЁЖ", "4"),
-    # Declared from the plain script: the functions get UTF-8 bytes, and
-    # keep getting them.
-    Config("utf8_plain", "UTF8", "UTF8", "utf-8", None, "ёжШЪ", "ёж", "8"),
-    Config("win1251", "WIN1251", "UTF8", "utf-8", None, "ЁЖИК", "ЁЖ", "4"),
+    Config("utf8", "UTF8", "UTF8", "utf-8", "WIN1251", script=Texts(LETTERS, LETTERS, "WIN1251"),
+           default=IN_CHARACTERS,
+           none=Texts(UTF8_BYTES, LETTERS, "UTF8 (declared in NONE): counted in characters")),
+    # Declared from the plain script: the functions get UTF-8 bytes, which
+    # the external routines read in characters.
+    Config("utf8_plain", "UTF8", "UTF8", "utf-8", None, script=IN_CHARACTERS, default=IN_CHARACTERS,
+           none=Texts(UTF8_BYTES, LETTERS, "UTF8 (declared in NONE): counted in characters")),
+    # Text in NONE gets the UTF-8 bytes of the connection's text, before the
+    # switch and after it.
+    Config("win1251", "WIN1251", "UTF8", "utf-8", None, script=Texts(LETTERS, LETTERS, "WIN1251"),
+           default=Texts(LETTERS, LETTERS, "WIN1251"),
+           none=Texts(UTF8_BYTES, UTF8_BYTES, "NONE")),
     # Windows-1251 bytes stored as they come.
-    Config("none", "NONE", "WIN1251", "cp1251", None, "ЁЖИК", "ЁЖ", "4"),
+    Config("none", "NONE", "WIN1251", "cp1251", None, script=Texts(LETTERS, LETTERS, "NONE"),
+           default=Texts(LETTERS, LETTERS, "NONE"), none=Texts(LETTERS, LETTERS, "NONE")),
 )
 
 SWITCHED = "switched to the external routine zbUdr!"
@@ -212,13 +235,16 @@ class Session:
 
     # ---- what the scripts print -----------------------------------------
 
-    def text_set(self):
-        """The set the switch reports for a text declared as the script does."""
-        return self.config.declare or self.config.database
-
-    def switched(self, name, entry, text, text_set=None):
-        suffix = f", text in {text_set or self.text_set()}" if text else ""
+    def switched(self, name, entry, text, declared="script"):
+        """The switch's line for a function; text: whether it takes or gives
+        text, declared as the script does, without a set ("default") or in
+        NONE ("none")."""
+        suffix = f", text in {getattr(self.config, declared).line}" if text else ""
         return f"{name} ({entry}): {SWITCHED}{entry}{suffix}"
+
+    def routine_set(self, declared):
+        """The set a text declared so has in the external routine."""
+        return getattr(self.config, declared).line.split()[0].rstrip(":")
 
     def kept_functions(self, where, db, expected):
         """The functions left in the database: exactly `expected`."""
@@ -271,6 +297,10 @@ DECLARE EXTERNAL FUNCTION FORMAT_WIDE DOUBLE PRECISION, INTEGER, INTEGER RETURNS
 -- Text declared without a set: the database's default set.
 DECLARE EXTERNAL FUNCTION MY_LEN_DB CSTRING(180) RETURNS INTEGER BY VALUE
   ENTRY_POINT 'ZB_length' MODULE_NAME 'zbUdf';
+-- Text in NONE: the caller's bytes.
+DECLARE EXTERNAL FUNCTION MY_UPPER_NONE CSTRING(250) CHARACTER SET NONE
+  RETURNS CSTRING(250) CHARACTER SET NONE
+  ENTRY_POINT 'ZB_s_upper' MODULE_NAME 'zbUdf';
 -- Wrong: ZB_round's first argument is a double. Never called.
 DECLARE EXTERNAL FUNCTION BAD_ROUND INTEGER, INTEGER RETURNS DOUBLE PRECISION BY VALUE
   ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdf';
@@ -328,6 +358,7 @@ SELECT 'proc|' || R FROM P(3);
 SELECT 'upper|' || MY_UPPER('ёжик') FROM RDB$DATABASE;
 SELECT 'len|' || LEN('ёжик') FROM RDB$DATABASE;
 SELECT 'len_db|' || MY_LEN_DB('ёжик') FROM RDB$DATABASE;
+SELECT 'upper_none|' || MY_UPPER_NONE('ёжик') FROM RDB$DATABASE;
 SELECT 'round|' || MY_ROUND(2.345, 2) FROM RDB$DATABASE;
 SELECT 'dstr|' || MY_DSTR(40252.75) FROM RDB$DATABASE;
 SELECT 'day|' || MY_DAY(40252.75) FROM RDB$DATABASE;
@@ -342,18 +373,37 @@ SELECT 'null|' || COALESCE(CAST(MY_DAY(NULL) AS VARCHAR(20)), 'null') || ' ' || 
                         f"SELECT 'trigger|' || LOG_S FROM T WHERE ID = {trigger_id};\n")
 
         c = self.config
-        fixed = {"upper": c.upper, "len": c.length, "len_db": "8" if c.database == "UTF8" else "4",
-                 "dstr": "15.03.2010", "day": "15", "bit_and": "8", "proc": f"{c.upper_short} 3 2",
-                 "trigger": c.upper, **({"odd": "7"} if d3 else {})}
+        fixed = {"round": "2.350000000000000", "dstr": "15.03.2010", "day": "15", "bit_and": "8",
+                 **({"odd": "7"} if d3 else {})}
+
+        def texts(when):
+            """The answers over text beyond ASCII, before the switch or after:
+            the labels and the view's rows, whose first words are the text."""
+            script, default, none = (getattr(t, when) for t in (c.script, c.default, c.none))
+            return ({"upper": script.upper, "len": script.length, "proc": f"{script.upper_short} 3 2",
+                     "trigger": script.upper, "len_db": default.length, "upper_none": none.upper},
+                    {"view 1": f"{script.upper} {script.length} ", "view 2": f"{script.mixed} "})
+
+        def view_rest(where, answers, view_texts):
+            """The view's rows but their text, which must be view_texts'."""
+            rest = dict(answers)
+            for label, text in view_texts.items():
+                if not rest.get(label, "").startswith(text):
+                    self.fail(where, f"{label}: {rest.get(label)!r}, expected it to start with {text!r}")
+                rest[label] = rest.get(label, "")[len(text):]
+            return rest
+
+        text_before, view_before = texts("before")
+        text_after, view_after = texts("after")
         before = self.answers("hand: answers before", db, queries(10))
-        self.expect("hand: answers before", before, {**fixed, "null": "30"})
+        self.expect("hand: answers before", before, {**fixed, **text_before, "null": "30"})
         if len(before.get("wide", "")) <= 18:
             self.fail("hand: answers before", f"FORMAT_WIDE's text {before.get('wide')!r} not wider than 18")
         if "null" in before.get("view 3", "null"):
             self.fail("hand: answers before", f"a legacy function answered NULL: {before.get('view 3')!r}")
 
         ours = ["BAD_ROUND", "BIT_AND", "FORMAT_WIDE", "LEN", "MY_DAY", "MY_DSTR", "MY_LEN_DB",
-                "MY_ROUND", "MY_UPPER"] + (['odd "name'] if d3 else [])
+                "MY_ROUND", "MY_UPPER", "MY_UPPER_NONE"] + (['odd "name'] if d3 else [])
         self.isql("hand: routines' drop script in a legacy database", db, self.scripts.routine_drop,
                   lines=[self.none_line("routine drop"),
                          f"{len(ours)} functions are legacy functions of module zbUdf, "
@@ -364,9 +414,10 @@ SELECT 'null|' || COALESCE(CAST(MY_DAY(NULL) AS VARCHAR(20)), 'null') || ' ' || 
                     self.switched("LEN", "ZB_length", True),
                     self.switched("MY_DAY", "ZB_day", False),
                     self.switched("MY_DSTR", "ZB_date_to_str", True),
-                    self.switched("MY_LEN_DB", "ZB_length", True, self.config.database),
+                    self.switched("MY_LEN_DB", "ZB_length", True, "default"),
                     self.switched("MY_ROUND", "ZB_round", False),
-                    self.switched("MY_UPPER", "ZB_s_upper", True)]
+                    self.switched("MY_UPPER", "ZB_s_upper", True),
+                    self.switched("MY_UPPER_NONE", "ZB_s_upper", True, "none")]
         if d3:
             switched.append(self.switched('odd "name', "ZB_bitor", False))
         refused = ("BAD_ROUND (ZB_round): NOT switched: declared INTEGER, INTEGER RETURNS DOUBLE "
@@ -379,19 +430,22 @@ SELECT 'null|' || COALESCE(CAST(MY_DAY(NULL) AS VARCHAR(20)), 'null') || ' ' || 
                   lines=["alice|2.350000000000000"])
         after = self.answers("hand: answers after", db, queries(11))
         self.expect("hand: answers after", after,
-                    {**fixed, "null": "null null", "view 3": "null null null null null null"})
-        self.same("hand: answers after", before, after, differing={"null", "view 3"})
+                    {**fixed, **text_after, "null": "null null", "view 3": "null null null null null null"})
+        # All else as before: the view's numbers and dates, ASCII text.
+        self.same("hand: answers after", view_rest("hand: answers before", before, view_before),
+                  view_rest("hand: answers after", after, view_after),
+                  differing={"null", "view 3"} | {l for l in text_before if text_before[l] != text_after[l]})
 
         # What the engine now holds: every function of the module an external
         # routine of the same entry point, each text a VARCHAR of the length
         # and in the set it was declared with (an external routine's
         # parameters are described by domains of their own); the others as
         # they were.
-        s, default = self.text_set(), self.config.database
+        s, default, none = (self.routine_set(d) for d in ("script", "default", "none"))
         state = [f"state|{n} UDR zbUdr!{e}" for n, e in (
             ("BIT_AND", "ZB_bitand"), ("FORMAT_WIDE", "ZB_format"), ("LEN", "ZB_length"),
             ("MY_DAY", "ZB_day"), ("MY_DSTR", "ZB_date_to_str"), ("MY_LEN_DB", "ZB_length"),
-            ("MY_ROUND", "ZB_round"), ("MY_UPPER", "ZB_s_upper"))]
+            ("MY_ROUND", "ZB_round"), ("MY_UPPER", "ZB_s_upper"), ("MY_UPPER_NONE", "ZB_s_upper"))]
         state += ["state|BAD_ROUND legacy ZB_round", "state|NOT_OURS legacy ZB_nothing",
                   "state|OTHER_ROUND legacy ZB_round", "state|PSQL_TWICE psql -"]
         if other_udr:
@@ -400,7 +454,9 @@ SELECT 'null|' || COALESCE(CAST(MY_DAY(NULL) AS VARCHAR(20)), 'null') || ' ' || 
             state.append('state|odd "name UDR zbUdr!ZB_bitor')
         texts = [f"text|{t}" for t in (f"FORMAT_WIDE 0 VARCHAR(255) {s}", f"LEN 1 VARCHAR(180) {s}",
                                       f"MY_DSTR 0 VARCHAR(12) {s}", f"MY_LEN_DB 1 VARCHAR(180) {default}",
-                                      f"MY_UPPER 0 VARCHAR(250) {s}", f"MY_UPPER 1 VARCHAR(250) {s}")]
+                                      f"MY_UPPER 0 VARCHAR(250) {s}", f"MY_UPPER 1 VARCHAR(250) {s}",
+                                      f"MY_UPPER_NONE 0 VARCHAR(250) {none}",
+                                      f"MY_UPPER_NONE 1 VARCHAR(250) {none}")]
         self.isql("hand: declarations after the switch", db, """SET HEADING OFF;
 SELECT 'state|' || TRIM(TRAILING FROM RDB$FUNCTION_NAME) || ' '
   || TRIM(CASE WHEN RDB$ENGINE_NAME IS NOT NULL THEN RDB$ENGINE_NAME WHEN RDB$LEGACY_FLAG = 1 THEN 'legacy' ELSE 'psql' END)
@@ -431,8 +487,9 @@ SELECT 'text|' || TRIM(a.RDB$FUNCTION_NAME) || ' ' || a.RDB$ARGUMENT_POSITION ||
                 "MY_UPPER": "procedure P, trigger T_BI, view V"}
         entry = {"BIT_AND": "ZB_bitand", "FORMAT_WIDE": "ZB_format", "LEN": "ZB_length",
                  "MY_DAY": "ZB_day", "MY_DSTR": "ZB_date_to_str", "MY_LEN_DB": "ZB_length",
-                 "MY_ROUND": "ZB_round", "MY_UPPER": "ZB_s_upper", 'odd "name': "ZB_bitor"}
-        unused = ["MY_LEN_DB"] + (['odd "name'] if d3 else [])
+                 "MY_ROUND": "ZB_round", "MY_UPPER": "ZB_s_upper", "MY_UPPER_NONE": "ZB_s_upper",
+                 'odd "name': "ZB_bitor"}
+        unused = ["MY_LEN_DB", "MY_UPPER_NONE"] + (['odd "name'] if d3 else [])
         self.isql("hand: routines' drop script with the view, procedure and trigger", db,
                   self.scripts.routine_drop, rc=1,
                   lines=[f"{n} (zbUdr!{entry[n]}): NOT dropped: used by {u}" for n, u in used.items()] +
@@ -509,13 +566,15 @@ SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABA
             "v 1": "8 [ab] 15 040252.8",
             "v 2": "0 [] 30 000000.0" if self.dialect == 3 else "0 null 30 000000.0",
             "p 1": "15.03.2010 1", "p null": "NO 0",
-            "upper": f"{self.config.upper} {self.config.length}"})
+            "upper": f"{self.config.script.before.upper} {self.config.script.before.length}"})
         catalogue = self.catalogue()
         self.isql("script: switch", db, self.scripts.switch,
                   lines=[self.switched(n, e, t) for n, e, t in catalogue])
         after = self.answers("script: answers after", db, self.OBJECT_QUERIES)
-        self.expect("script: answers after", after, {"v 2": "null null null null", "p null": "null"})
-        self.same("script: answers after", before, after, differing={"v 2", "p null"})
+        self.expect("script: answers after", after, {
+            "v 2": "null null null null", "p null": "null",
+            "upper": f"{self.config.script.after.upper} {self.config.script.after.length}"})
+        self.same("script: answers after", before, after, differing={"v 2", "p null", "upper"})
         self.isql("script: second switch", db, self.scripts.switch, lines=[self.none_line("switch")])
         self.drop_past_objects("script", db, used, self.scripts.routine_drop, "zbUdr!",
                                "external routines of module zbUdr")
@@ -534,7 +593,7 @@ SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABA
                   lines=self.set_up_lines(), create=True)
         self.expect("routines: answers", self.answers("routines: answers", db,
                     "SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABASE;\n"),
-                    {"upper": f"{self.config.upper} {self.config.length}"})
+                    {"upper": f"{self.config.script.after.upper} {self.config.script.after.length}"})
         catalogue = self.catalogue()
         self.isql("routines: switch", db, self.scripts.switch, lines=[self.none_line("switch")])
         self.isql("routines: legacy drop script", db, self.scripts.legacy_drop,

@@ -2,7 +2,8 @@
 # libzbUdr.so exports the engine's entry point and nothing else, and the
 # external-routine scripts of the build are what zbudf-ddl --udr writes for
 # the same catalogue: one routine per catalogue function, reserved names
-# quoted, the drop and alter scripts over the same names.
+# quoted, the drop and alter scripts over the same names (zbUdr-switch.sql is
+# the alter script).
 set -euo pipefail
 udr_module=$1 tool=$2 module=$3 build_dir=$4
 work=$(mktemp -d)
@@ -17,6 +18,18 @@ exported=$(nm -D --defined-only "$udr_module" | awk '{print $3}')
 "$tool" --udr --alter "$module" > "$work/alter.sql"
 cmp -s "$work/udr.sql" "$build_dir/zbUdr.sql" || fail "build's zbUdr.sql differs from the tool's output"
 cmp -s "$work/drop.sql" "$build_dir/zbUdr-drop.sql" || fail "build's zbUdr-drop.sql differs"
+cmp -s "$work/alter.sql" "$build_dir/zbUdr-switch.sql" || fail "build's zbUdr-switch.sql differs"
+"$tool" --udr --charset UTF8 "$module" > "$work/utf8.sql"
+cmp -s "$work/utf8.sql" "$build_dir/zbUdr-utf8.sql" || fail "build's zbUdr-utf8.sql differs"
+# Every text argument and result of the UTF8 script is in UTF8, which the
+# routines read in characters.
+grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180) CHARACTER SET UTF8)$' "$work/utf8.sql" ||
+  fail "TRIM not declared in UTF8"
+grep -E '^(CREATE FUNCTION |  RETURNS )' "$work/utf8.sql" > "$work/utf8-declarations"
+[ "$(grep -o 'VARCHAR([0-9]*)' "$work/utf8-declarations" | wc -l)" -eq \
+  "$(grep -o 'VARCHAR([0-9]*) CHARACTER SET UTF8' "$work/utf8-declarations" | wc -l)" ] ||
+  fail "a text of zbUdr-utf8.sql not in UTF8"
+[ "$(grep -c 'CHARACTER SET UTF8' "$work/utf8-declarations")" -ge 20 ] || fail "too few UTF8 texts"
 [ "$(grep -c '^CREATE FUNCTION ' "$work/udr.sql")" -eq 43 ] || fail "expected 43 routines"
 grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180))$' "$work/udr.sql" || fail "TRIM not quoted or not VARCHAR(180)"
 # The drop script and the switch work on what the database declares
@@ -52,5 +65,7 @@ installed=$(find "$work/stage" -name libzbUdr.so | head -n 1)
 [ -n "$installed" ] || fail "install did not place libzbUdr.so"
 [ "$(basename "$(dirname "$installed")")" = udr ] || fail "libzbUdr.so not in a udr folder: $installed"
 doc=$(dirname "$(find "$work/stage" -name zbUdf.sql | head -n 1)")
-[ -f "$doc/zbUdr.sql" ] && [ -f "$doc/zbUdr-drop.sql" ] || fail "zbUdr scripts not beside zbUdf.sql"
+for script in zbUdr zbUdr-drop zbUdr-win1251 zbUdr-utf8 zbUdr-switch; do
+  [ -f "$doc/$script.sql" ] || fail "$script.sql not beside zbUdf.sql"
+done
 echo "udr module and scripts: ok"

@@ -1,6 +1,7 @@
 // Comparisons under operator codes and the inline-if choices, through their
 // entry points.
 #include "zbudf.h"
+#include "zbudf_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,51 @@ TEST(CmpStr, OrdersSignedBytesWithBlanksAfterTheEnd)
         const char* mirrored = c.expected == before ? after : c.expected == after ? before : same;
         EXPECT_EQ(answers([&](int32_t op) { return cmpstr(c.b, c.a, op); }), mirrored) << "reversed " << ab;
         expect_never([&](int32_t op) { return cmpstr(c.a, c.b, op); }, ab);
+    }
+}
+
+// UTF-8 text, as the external routines compare it for a declaration in
+// UTF8: characters by code point, ASCII as in bytes, blanks after the end
+// not counted.
+TEST(CmpStr, Utf8OrdersCharactersByCodePoint)
+{
+    const auto utf8 = [](const std::string& a, const std::string& b, int32_t op) {
+        return zb::compare_text(a.c_str(), b.c_str(), op, zb::Encoding::utf8);
+    };
+    struct Case { std::string a, b; const char* expected; };
+    const Case cases[] = {
+        {"abc", "abc  ", same},
+        {"", "   ", same},
+        {"ab", "abc", before},
+        {"ab c", "ab", after},
+        {"ab", "ab", before},
+        {"ab ", "ab", after},
+        {"abc", "ABC", after},
+        {"z", "\xD0\xB0", before},                  // z (U+007A) before а (U+0430)
+        {"ab", "ab\xC3\xA9", before},               // the shorter text first
+        {"ab", "ab \xC3\xA9", before},
+        {"\xD1\x8F", "\xD1\x91", before},           // я (U+044F) before ё (U+0451)
+        {"\xD0\xAF", "\xD0\xB0", before},           // Я before а
+        {"\xC3\xA9", "\xD0\xB6", before},           // é (U+00E9) before ж (U+0436)
+        {"\xEF\xBF\xBF", "\xF0\x9F\x98\x80", before},  // U+FFFF before U+1F600
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5", after},
+        {"\xD1\x91\xD0\xB6  ", "\xD1\x91\xD0\xB6", same},
+    };
+    for (const Case& c : cases) {
+        const std::string ab = printable(c.a) + " | " + printable(c.b);
+        EXPECT_EQ(answers([&](int32_t op) { return utf8(c.a, c.b, op); }), c.expected) << ab;
+        const char* mirrored = c.expected == before ? after : c.expected == after ? before : same;
+        EXPECT_EQ(answers([&](int32_t op) { return utf8(c.b, c.a, op); }), mirrored) << "reversed " << ab;
+        expect_never([&](int32_t op) { return utf8(c.a, c.b, op); }, ab);
+    }
+    // On ASCII both orders agree; bytes from 0x80 on are where they part.
+    for (int x = 1; x < 256; ++x) {
+        for (int y : {1, 0x20, 0x41, 0x7F, 0x80, 0xC3, 0xFF}) {
+            const std::string a(1, static_cast<char>(x)), b(1, static_cast<char>(y));
+            const bool ascii = x < 0x80 && y < 0x80;
+            const bool agree = utf8(a, b, 1) == cmpstr(a, b, 1) && utf8(a, b, 2) == cmpstr(a, b, 2);
+            EXPECT_EQ(agree, ascii || (x >= 0x80 && y >= 0x80) || x == y) << x << " " << y;
+        }
     }
 }
 

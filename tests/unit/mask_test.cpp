@@ -89,6 +89,45 @@ TEST(FormatFloat, TableOfMasks)
         expect_formats(c);
 }
 
+// In a UTF-8 mask the separators and a one-character zero text are UTF-8
+// characters; masks of ASCII give what they give in bytes.
+TEST(FormatFloat, Utf8SeparatorsAndZeroTextAreCharacters)
+{
+    const auto utf8 = [](const std::string& mask, double x) {
+        char out[zb::result_size];
+        const std::size_t n = zb::write_formatfloat(mask.c_str(), x, out, zb::Encoding::utf8);
+        EXPECT_EQ(n, std::strlen(out));
+        return std::string(out, n);
+    };
+    const std::string euro = "\xE2\x82\xAC", smile = "\xF0\x9F\x98\x80";
+    struct Case { std::string mask; double value; std::string expected; };
+    const Case cases[] = {
+        {"0,00~" + euro + " ", 1234567.891, "1 234 567" + euro + "89"},
+        {"0,00~," + euro, 1234567.891, "1" + euro + "234" + euro + "567,89"},
+        {"0,~_" + smile, -1234567, "-1" + smile + "234" + smile + "567"},
+        {"0.0~__" + euro, 0.0, euro},
+        {"0.0~__" + euro + "x", 0.0, euro},  // one character only
+        {"0.0~__'\xD0\xBD\xD0\xBE\xD0\xBB\xD1\x8C'", 0.01, "\xD0\xBD\xD0\xBE\xD0\xBB\xD1\x8C"},
+        {"0.00~" + euro + "_", 2.5, "2" + euro + "50"},
+        {"0~" + euro, 5, "5"},  // no decimal shown: no separator
+        // A mask byte that begins no character is a character of its own.
+        {"0.0~\xE2\x82", 1.5, "1\xE2" "5"},
+        // Wider separators reach the 255 bytes of the result sooner.
+        {std::string(180, '0') + ",~_" + smile, 1.0, "**********"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8(c.mask, c.value), c.expected) << c.mask << " " << c.value;
+    EXPECT_EQ(formatfloat(std::string(180, '0') + ",~_,", 1.0).size(), 180u + 59u) << "fits in bytes";
+
+    for (const char* mask : {"0.00", "0,00~,.", "0.##~,_", "0.0~__'none'", "0~__z", "#,##0.00", ""}) {
+        for (double x : {0.0, 1234.5, -1234567.891, 0.04, 1e20}) {
+            char out[zb::result_size];
+            zb::write_formatfloat(mask, x, out);
+            EXPECT_EQ(utf8(mask, x), out) << mask << " " << x;
+        }
+    }
+}
+
 TEST(FormatFloat, MaskReader)
 {
     const MaskCase cases[] = {

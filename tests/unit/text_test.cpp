@@ -1,9 +1,19 @@
 // String functions, called through their entry points on writable buffers
-// as the server calls them. Every text goes into a heap block of exactly its
-// length plus the NUL, so that AddressSanitizer reports a one-byte overrun.
+// as the server calls them, and through the internal routines on UTF-8.
+// Every text goes into a heap block of exactly its length plus the NUL, so
+// that AddressSanitizer reports a one-byte overrun.
 #include "zbudf.h"
+#include "zbudf_internal.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 #include <climits>
 #include <cstdint>
@@ -287,6 +297,267 @@ TEST(Hostile, BlanksOnlyAndFullTexts)
     Buffer zero("0"), empty("");
     EXPECT_EQ(ZB_externalref(zero.get()), 1);
     EXPECT_EQ(ZB_externalref(empty.get()), 1);
+}
+
+
+// ---- The same routines on UTF-8 text --------------------------------------
+// The external routines call these for text declared in UTF8: lengths and
+// positions count characters, S_UPPER knows the same letters as Unicode
+// characters, and no result splits a character.
+
+using zb::Encoding;
+
+// Every character of the test texts, and bytes that begin none.
+constexpr char cyrillic[] = "\xD1\x91\xD0\xB6\xD0\xB8\xD0\xBA";  // ёжик
+constexpr char emoji[] = "\xF0\x9F\x98\x80";                      // U+1F600
+
+std::string utf8_substr(const std::string& text, int32_t start, int32_t length)
+{
+    Buffer b(text);
+    const char* r = zb::substring(b.get(), start, length, Encoding::utf8);
+    EXPECT_TRUE(inside(b, r)) << '"' << text << "\" " << start << " " << length;
+    return r;
+}
+
+TEST(Utf8Characters, SizeOfEachSequence)
+{
+    struct Case { const char* bytes; std::size_t size; };
+    const Case cases[] = {
+        {"a", 1}, {"\x7F", 1}, {"\xC3\xA9", 2}, {"\xD0\xB6", 2}, {"\xDF\xBF", 2},
+        {"\xE6\x97\xA5", 3}, {"\xE0\xA0\x80", 3}, {"\xED\x9F\xBF", 3}, {"\xEF\xBF\xBF", 3},
+        {"\xF0\x9F\x98\x80", 4}, {"\xF0\x90\x80\x80", 4}, {"\xF4\x8F\xBF\xBF", 4},
+        // No character begins here: each of these bytes is one of its own.
+        {"\x80", 1}, {"\xBF", 1},                          // continuation bytes
+        {"\xC0\x80", 1}, {"\xC1\xBF", 1},                  // overlong two-byte forms
+        {"\xE0\x80\x80", 1}, {"\xE0\x9F\xBF", 1},          // overlong three-byte forms
+        {"\xED\xA0\x80", 1}, {"\xED\xBF\xBF", 1},          // surrogates
+        {"\xF0\x80\x80\x80", 1}, {"\xF0\x8F\xBF\xBF", 1},  // overlong four-byte forms
+        {"\xF4\x90\x80\x80", 1}, {"\xF5\x80\x80\x80", 1},  // above U+10FFFF
+        {"\xFF", 1}, {"\xFE", 1},
+        // Cut short by the NUL or by a byte that does not continue it.
+        {"\xC3", 1}, {"\xE6\x97", 1}, {"\xF0\x9F\x98", 1}, {"\xC3" "a", 1}, {"\xE6\x97" "a", 1},
+        {"\xF0\x9F\x98" "a", 1}, {"\xE6\xC3\xA9", 1},
+    };
+    for (const Case& c : cases) {
+        Buffer b(c.bytes);  // exactly its bytes and the NUL: ASan sees a read past it
+        EXPECT_EQ(zb::character_size(b.get(), Encoding::utf8), c.size) << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(zb::character_size(b.get(), Encoding::bytes), 1u);
+    }
+}
+
+TEST(Utf8Length, CountsCharactersButASingleBlankIsEmpty)
+{
+    struct Case { std::string text; int32_t expected; };
+    const Case cases[] = {
+        {cyrillic, 4}, {"Caf\xC3\xA9", 4}, {"\xE6\x97\xA5\xE6\x9C\xAC", 2}, {std::string(emoji) + emoji, 2},
+        {"e\xCC\x81", 2},  // a combining mark is a character, as CHAR_LENGTH counts it
+        {" ", 0}, {"  ", 2}, {"", 0}, {"abc", 3}, {std::string(" ") + emoji, 2},
+        {"\xFF\xFE", 2}, {"\xE6\x97", 2}, {"\xE6\x97\xA5\x80", 2},
+        {std::string(180, 'a'), 180},
+    };
+    for (const Case& c : cases) {
+        Buffer b(c.text);
+        EXPECT_EQ(zb::text_length(b.get(), Encoding::utf8), c.expected) << ::testing::PrintToString(c.text);
+    }
+    std::string wide;
+    for (int i = 0; i < 180; ++i) wide += emoji;
+    Buffer b(wide);
+    EXPECT_EQ(zb::text_length(b.get(), Encoding::utf8), 180);
+}
+
+TEST(Utf8Substr, TakesLengthCharactersFromStart)
+{
+    const std::string e = emoji;
+    struct Case { std::string text; int32_t start, length; std::string expected; };
+    const Case cases[] = {
+        {cyrillic, 2, 2, "\xD0\xB6\xD0\xB8"},
+        {cyrillic, 1, 4, cyrillic},
+        {cyrillic, 4, 10, "\xD0\xBA"},
+        {cyrillic, 5, 1, ""},
+        {cyrillic, 3, 0, ""},
+        {"a" + e + "b", 2, 1, e},
+        {"a" + e + "b", 3, 1, "b"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 2, 2, "\xE6\x9C\xAC\xE8\xAA\x9E"},
+        {"e\xCC\x81x", 1, 1, "e"},  // the mark is a character of its own
+        // Positions before 1 count toward the length, as in bytes.
+        {"a" + e + "b", 0, 2, "a"},
+        {"a" + e + "b", -1, 4, "a" + e},
+        {"a" + e + "b", -5, 100, "a" + e + "b"},
+        {"a" + e + "b", 2, -1, ""},
+        {"a" + e + "b", INT_MAX, INT_MAX, ""},
+        {"a" + e + "b", INT_MIN, INT_MAX, ""},
+        {"a" + e + "b", 2, INT_MAX, e + "b"},
+        // Bytes that begin no character are characters of their own.
+        {"\xE6\x97", 2, 1, "\x97"},
+        {"\xFF" + e, 2, 1, e},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8_substr(c.text, c.start, c.length), c.expected)
+            << ::testing::PrintToString(c.text) << " " << c.start << " " << c.length;
+}
+
+TEST(Utf8Substr, CutsAfterWholeCharactersOnly)
+{
+    // The NUL goes where the next character begins, and an empty range
+    // points at the argument's own NUL.
+    const std::string text = std::string(cyrillic) + emoji;
+    Buffer b(text);
+    int32_t start = 2, length = 2;
+    EXPECT_EQ(zb::substring(b.get(), start, length, Encoding::utf8), b.get() + 2);
+    EXPECT_EQ(b.get()[6], '\0');
+    EXPECT_EQ(std::memcmp(b.get() + 7, "\xBA", 1), 0) << "only the byte where the next character began";
+
+    Buffer e(text);
+    EXPECT_EQ(zb::substring(e.get(), 7, 1, Encoding::utf8), e.end());
+    EXPECT_EQ(std::string(e.get()), text);
+}
+
+TEST(Utf8Instr, PositionInCharacters)
+{
+    const std::string e = emoji;
+    struct Case { std::string text, pattern; int32_t expected; };
+    const Case cases[] = {
+        {cyrillic, "\xD0\xB6", 2},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE8\xAA\x9E", 3},
+        {"a" + e + "b" + e, e, 2},
+        {"a" + e + "b" + e, "b" + e, 3},
+        {e, "", 1},
+        {"", "", 1},
+        {"abc", "d", 0},
+        {"Caf\xC3\xA9", "\xC3\xA9", 4},
+        // A pattern that is no UTF-8 matches whole characters only: not
+        // inside one (the tail of the euro sign), and not ending inside one.
+        {"\xE2\x82\xAC", "\x82\xAC", 0},
+        {"\xE2\x82\xAC\xE2\x82\xAC", "\x82", 0},
+        {"\xC3\xA9", "\xC3", 0},
+        {"\xC3\xA9\xC3", "\xC3", 2},
+        {"\xC3" "a\xC3\xA9", "\xC3", 1},
+        {"x\xE2\x82\xAC\x82\xAC", "\x82\xAC", 3},
+    };
+    for (const Case& c : cases) {
+        Buffer t(c.text), p(c.pattern);
+        EXPECT_EQ(zb::position_of(t.get(), p.get(), Encoding::utf8), c.expected)
+            << ::testing::PrintToString(c.text) << " " << ::testing::PrintToString(c.pattern);
+    }
+}
+
+// The trims are one routine for both: a blank is U+0020 in UTF-8, whose
+// multi-byte characters hold no byte 0x20.
+TEST(Utf8Trim, RemovesBlanksOnly)
+{
+    const std::string nbsp = "\xC2\xA0", ideographic = "\xE3\x80\x80";  // U+00A0, U+3000
+    Buffer t("  " + nbsp + cyrillic + ideographic + "  ");
+    EXPECT_EQ(std::string(zb::trim_both(t.get())), nbsp + cyrillic + ideographic);
+}
+
+// Converts between Windows-1251 and UTF-8 with the platform's own code page:
+// Windows' through UTF-16, a character without a byte of the code page
+// (no best fit) not convertible; elsewhere iconv's.
+#ifdef _WIN32
+std::string convert(const std::string& text, const char* from, const char* to)
+{
+    const auto code_page = [](const char* name) -> UINT {
+        return std::strcmp(name, "CP1251") == 0 ? 1251 : CP_UTF8;
+    };
+    const UINT in_cp = code_page(from), out_cp = code_page(to);
+    const int n = static_cast<int>(text.size());
+    if (n == 0) return "";
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');  // a UTF-16 unit per byte at most
+    const int units = MultiByteToWideChar(in_cp, MB_ERR_INVALID_CHARS, text.data(), n, wide.data(), n);
+    if (units <= 0) return "(not convertible)";
+    std::string out(4 * static_cast<std::size_t>(units), '\0');
+    BOOL defaulted = FALSE;
+    const int bytes = WideCharToMultiByte(out_cp, out_cp == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS,
+                                          wide.data(), units, out.data(), static_cast<int>(out.size()),
+                                          nullptr, out_cp == CP_UTF8 ? nullptr : &defaulted);
+    if (bytes <= 0 || defaulted) return "(not convertible)";
+    out.resize(static_cast<std::size_t>(bytes));
+    return out;
+}
+#else
+std::string convert(const std::string& text, const char* from, const char* to)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "(no iconv)";
+    std::string in = text, out(16 + 4 * text.size(), '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    std::size_t left = in.size(), room = out.size();
+    const std::size_t done = iconv(cd, &src, &left, &dst, &room);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1)) return "(not convertible)";
+    out.resize(out.size() - room);
+    return out;
+}
+#endif
+
+std::string utf8_of(char32_t c)
+{
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// Every code point of Unicode: a character that Windows-1251 holds becomes
+// what the byte routine makes of its byte, read back through the code page;
+// every other character stays as it is.
+TEST(Utf8Upper, TheByteTableThroughTheCodePageForEveryCodePoint)
+{
+    ASSERT_EQ(convert("\xB8", "CP1251", "UTF-8"), "\xD1\x91") << "the platform's CP1251 converter";
+    int changed = 0;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string text = utf8_of(c);
+        std::string expected = text;
+        const std::string byte = convert(text, "UTF-8", "CP1251");
+        if (byte.size() == 1) {
+            Buffer b(byte);
+            ZB_s_upper(b.get());
+            expected = convert(b.get(), "CP1251", "UTF-8");
+        }
+        Buffer u(text);
+        ASSERT_EQ(zb::upper_1251(u.get(), Encoding::utf8), u.get());
+        ASSERT_EQ(std::string(u.get()), expected) << "U+" << std::hex << static_cast<unsigned>(c);
+        changed += expected != text;
+    }
+    EXPECT_EQ(changed, 26 + 32 + 5);  // a..z, а..я, ё є ї і ґ
+}
+
+TEST(Utf8Upper, LettersWhereverTheyStand)
+{
+    struct Case { std::string text, expected; };
+    const Case cases[] = {
+        {"abcxyz \xD0\xB0\xD0\xB1\xD1\x8F \xD1\x91\xD1\x94\xD1\x97\xD1\x96\xD2\x91",
+         "ABCXYZ \xD0\x90\xD0\x91\xD0\xAF \xD0\x81\xD0\x84\xD0\x87\xD0\x86\xD2\x90"},
+        // é, ў and ß are no letters of the table: unchanged, as in bytes.
+        {"caf\xC3\xA9 \xD1\x9E \xC3\x9F", "CAF\xC3\xA9 \xD1\x9E \xC3\x9F"},
+        // A combining mark stays after its capital.
+        {"\xD0\xB8\xCC\x86", "\xD0\x98\xCC\x86"},
+        {std::string(emoji) + "a\xE6\x97\xA5" + "b", std::string(emoji) + "A\xE6\x97\xA5" + "B"},
+        // Bytes that begin no character pass unchanged, Windows-1251 letters
+        // among them (0xE0 is а there).
+        {"\xE0\xFF\xB8" "a\xD0", "\xE0\xFF\xB8" "A\xD0"},
+        {"\xD0\xB0\xD0", "\xD0\x90\xD0"},
+    };
+    for (const Case& c : cases) {
+        Buffer b(c.text);
+        EXPECT_EQ(std::string(zb::upper_1251(b.get(), Encoding::utf8)), c.expected)
+            << ::testing::PrintToString(c.text);
+    }
 }
 
 }  // namespace

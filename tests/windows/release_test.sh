@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The release package of a Windows build: made by CPack as the package
-# target makes it, holding exactly the two modules, the six scripts and
+# target makes it, holding exactly the two modules, the eight scripts and
 # INSTALL.txt, unpacked into a folder laid out as a Windows server's root
 # (UDF\, plugins\udr\), the modules stripped and with their export lists;
 # then the comparison's callers run from that root, where the server's own
@@ -28,13 +28,16 @@ zbUdf/zbUdf-drop.sql
 zbUdf/zbUdf-win1251.sql
 zbUdf/zbUdf.sql
 zbUdf/zbUdr-drop.sql
+zbUdf/zbUdr-switch.sql
+zbUdf/zbUdr-utf8.sql
 zbUdf/zbUdr-win1251.sql
 zbUdf/zbUdr.sql"
 listed=$(cd "$release/root" && cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort)
 [ "$listed" = "$(echo "$expected" | LC_ALL=C sort)" ] || { echo "$listed"; fail "the package holds other files"; }
 (cd "$release/root" && cmake -E tar xf "$zip")
 
-for script in zbUdf.sql zbUdf-drop.sql zbUdf-win1251.sql zbUdr.sql zbUdr-drop.sql zbUdr-win1251.sql; do
+for script in zbUdf.sql zbUdf-drop.sql zbUdf-win1251.sql zbUdr.sql zbUdr-drop.sql zbUdr-win1251.sql \
+  zbUdr-utf8.sql zbUdr-switch.sql; do
   cmp -s "$release/root/zbUdf/$script" "$build/$script" || fail "$script differs from the build's"
 done
 grep -q $'UdfAccess = Restrict UDF\r$' "$release/root/zbUdf/INSTALL.txt" || fail "INSTALL.txt lacks the UdfAccess line"

@@ -28,12 +28,14 @@ std::string parameters(const Declaration& d, const std::string& charset)
 // The switch, for one function: its declaration read from
 // RDB$FUNCTION_ARGUMENTS in the words of the catalogue's signatures
 // (`declared`, compared with sig) and, at once, the parameter list and result
-// of the external routine it becomes. A text (CSTRING(n), field type 40)
-// becomes VARCHAR(n) in the character set recorded for it, which for a
-// CSTRING(n) declared without one is the database's default set at the time
-// of the declaration; a text with no set recorded is read by the engine as
-// NONE, and stays NONE.
-constexpr const char* switch_variables = R"(  DECLARE return_argument SMALLINT;
+// of the external routine it becomes, each text (CSTRING(n), field type 40)
+// a VARCHAR(n) in the set `choice` gives it. The set recorded for a text is,
+// for a CSTRING(n) declared without one, the database's default set at the
+// time of the declaration; a text with no set recorded is read by the engine
+// as NONE.
+constexpr const char* switch_variables = R"(  DECLARE db_set VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE none_becomes VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE return_argument SMALLINT;
   DECLARE arg_pos SMALLINT;
   DECLARE arg_mechanism SMALLINT;
   DECLARE arg_type SMALLINT;
@@ -46,15 +48,36 @@ constexpr const char* switch_variables = R"(  DECLARE return_argument SMALLINT;
   DECLARE params VARCHAR(2000) CHARACTER SET UTF8;
   DECLARE result_kind VARCHAR(60) CHARACTER SET UTF8;
   DECLARE result_type VARCHAR(120) CHARACTER SET UTF8;
+  DECLARE arg_routine_set VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE declared_set VARCHAR(63) CHARACTER SET UTF8;
   DECLARE text_set VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE in_characters BOOLEAN;
+  DECLARE text_note VARCHAR(150) CHARACTER SET UTF8;
   DECLARE routine VARCHAR(255) CHARACTER SET UTF8;
+)";
+
+// The database's default set, read once before the visit.
+constexpr const char* read_database_set = R"(  SELECT TRIM(COALESCE(d.RDB$CHARACTER_SET_NAME, 'NONE')) FROM RDB$DATABASE d INTO :db_set;
+)";
+
+// What a function becomes, chosen here alone; the reading of its
+// declaration below only applies none_becomes to each text in NONE.
+constexpr const char* choice = R"(    -- What the function becomes: the external routine of the same entry
+    -- point, each text in the set it is declared in, but for text in NONE
+    -- in a UTF8 database. Text in NONE takes the caller's bytes as they
+    -- are, which in a UTF8 database are UTF-8: there it becomes UTF8, read
+    -- in characters like the database's own text.
+    routine = ep;
+    none_becomes = IIF(db_set = 'UTF8', 'UTF8', 'NONE');
 )";
 
 constexpr const char* read_declaration = R"(    declared = '';
     params = '';
     result_kind = '';
     result_type = '';
+    declared_set = NULL;
     text_set = NULL;
+    in_characters = FALSE;
     SELECT f.RDB$RETURN_ARGUMENT FROM RDB$FUNCTIONS f
     WHERE f.RDB$FUNCTION_NAME = :fn AND f.RDB$PACKAGE_NAME IS NULL
     INTO :return_argument;
@@ -84,10 +107,18 @@ constexpr const char* read_declaration = R"(    declared = '';
           WHEN arg_type = 261 THEN 'BLOB'
           ELSE 'field type ' || arg_type
         END;
-      arg_routine_type = IIF(arg_type = 40,
-                             'VARCHAR(' || arg_length || ') CHARACTER SET ' || arg_set, arg_kind);
+      arg_routine_type = arg_kind;
       IF (arg_type = 40) THEN
-        text_set = IIF(text_set IS NULL OR text_set = arg_set, arg_set, 'several sets');
+      BEGIN
+        arg_routine_set = IIF(arg_set = 'NONE', none_becomes, arg_set);
+        arg_routine_type = 'VARCHAR(' || arg_length || ') CHARACTER SET ' || arg_routine_set;
+        declared_set = IIF(declared_set IS NULL OR declared_set = arg_set, arg_set, 'several sets');
+        text_set = IIF(text_set IS NULL OR text_set = arg_routine_set, arg_routine_set,
+                       'several sets');
+        -- The routines read all of their text as UTF-8 when any of it is.
+        IF (arg_routine_set IN ('UTF8', 'UNICODE_FSS')) THEN
+          in_characters = TRUE;
+      END
       -- Words are appended in IF statements: an IIF or CASE over literals
       -- of different lengths pads the shorter ones with blanks.
       IF (arg_pos = 0) THEN
@@ -128,6 +159,18 @@ constexpr const char* read_declaration = R"(    declared = '';
       params = params || ')';
     IF (why IS NULL AND declared <> sig) THEN
       why = SUBSTRING('declared ' || declared || ', but ' || ep || ' takes ' || sig FROM 1 FOR 250);
+    -- The line says which set the text is in and, where the routine reads
+    -- it in characters, that it counts them: a view over text beyond ASCII
+    -- answers differently from the legacy function's bytes.
+    text_note = '';
+    IF (text_set IS NOT NULL) THEN
+    BEGIN
+      text_note = ', text in ' || text_set;
+      IF (declared_set <> text_set) THEN
+        text_note = text_note || ' (declared in ' || declared_set || ')';
+      IF (in_characters) THEN
+        text_note = text_note || ': counted in characters';
+    END
 )";
 
 }  // namespace
@@ -195,11 +238,8 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
     std::string external_name = sql_literal(udr_module + "!");
     external_name.pop_back();  // left open for the routine's name
     const std::string external_start = sql_literal(external_name);
-    walk.act = std::string(read_declaration) + R"(    -- What the function becomes, chosen here alone: the external routine of
-    -- the same entry point, each text in the character set it is declared
-    -- in (text_set: that of its texts).
-    routine = ep;
-    IF (why IS NULL) THEN
+    walk.before = read_database_set;
+    walk.act = std::string(choice) + read_declaration + R"(    IF (why IS NULL) THEN
     BEGIN
       EXECUTE STATEMENT 'ALTER FUNCTION ' || sql_name || params || ' RETURNS ' || result_type
                         || ' EXTERNAL NAME ' || )" + external_start + R"( || routine || ''' ENGINE UDR';
@@ -208,7 +248,7 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
     END
 )";
     walk.done = "'switched to the external routine ' || " + sql_literal(udr_module + "!") +
-                " || routine || COALESCE(', text in ' || text_set, '')";
+                " || routine || text_note";
     walk.not_done = "NOT switched: ";
     walk.none = "no legacy function of module " + legacy_module + " is declared: nothing to switch";
     walk.context = "ZBUDR_NOT_SWITCHED";
@@ -224,9 +264,14 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
         "-- a folder before it and .so or .dll after it, in any case) and its\n"
         "-- ENTRY_POINT is one of the module's. Each keeps the length and the\n"
         "-- character set of every text it declares: a CSTRING(n) becomes a\n"
-        "-- VARCHAR(n) in the same set. A function whose declaration does not match\n"
-        "-- its entry point (argument count, argument and result types, BY VALUE,\n"
-        "-- FREE_IT) is not switched, and its line says how it differs.\n"
+        "-- VARCHAR(n) in the same set, but in a UTF8 database text in NONE becomes\n"
+        "-- UTF8. Text in UTF8 (in a UTF8 database also a CSTRING(n) declared\n"
+        "-- without a set) the routines count in characters, where the legacy\n"
+        "-- functions counted its bytes: the line of each function names the set of\n"
+        "-- its text and says where it is counted in characters. A function whose\n"
+        "-- declaration does not match its entry point (argument count, argument\n"
+        "-- and result types, BY VALUE, FREE_IT) is not switched, and its line says\n"
+        "-- how it differs.\n"
         "-- One line per function; isql exits with status 1 when one was not\n"
         "-- switched, 0 otherwise (also when there was nothing to switch). Run it\n"
         "-- with isql in the database; it can run again. Attachments that ran a\n"

@@ -61,6 +61,7 @@ struct Walk {
     std::string done;
     std::string not_done;
     std::string none;     // the line when no function was found
+    std::string before;   // PSQL before the visit
     std::string after;    // PSQL after the visit (more lines may be SUSPENDed)
     std::string context;  // the session variable that carries the count left alone
     std::string failure;  // the check's message, before the count

@@ -170,7 +170,7 @@ AS
   ignored = RDB$SET_CONTEXT('USER_SESSION', )" + context + R"(, NULL);
   -- EXECUTE STATEMENT reads its text in the database's dialect.
   SELECT MON$SQL_DIALECT FROM MON$DATABASE INTO :db_dialect;
-  -- One function at a time, in name order: no cursor stays open on the
+)" + walk.before + R"(  -- One function at a time, in name order: no cursor stays open on the
   -- system tables that the statements change.
   WHILE (1 = 1) DO
   BEGIN
