@@ -41,6 +41,7 @@
 //   NULL.
 #include "fuzz_support.h"
 #include "utf8_model.h"
+#include "../udr/engine_stand_ins.h"
 #include "zbudf.h"
 #include "zbudf_internal.h"
 
@@ -149,65 +150,6 @@ IMaster* master()
     static IMaster* m = fb_get_master_interface();
     return m;
 }
-
-// Collects the module's function factories by name.
-class Plugin final : public IUdrPluginImpl<Plugin, CheckStatusWrapper> {
-public:
-    std::map<std::string, IUdrFunctionFactory*> functions;
-    int others = 0;
-
-    IMaster* getMaster() override { return master(); }
-    void registerFunction(CheckStatusWrapper*, const char* name, IUdrFunctionFactory* factory) override
-    {
-        check(functions.emplace(name, factory).second, "a routine registered twice", name);
-    }
-    void registerProcedure(CheckStatusWrapper*, const char*, IUdrProcedureFactory*) override { ++others; }
-    void registerTrigger(CheckStatusWrapper*, const char*, IUdrTriggerFactory*) override { ++others; }
-};
-
-class Context final : public IExternalContextImpl<Context, CheckStatusWrapper> {
-public:
-    IMaster* getMaster() override { return master(); }
-    IExternalEngine* getEngine(CheckStatusWrapper*) override { return nullptr; }
-    IAttachment* getAttachment(CheckStatusWrapper*) override { return nullptr; }
-    ITransaction* getTransaction(CheckStatusWrapper*) override { return nullptr; }
-    const char* getUserName() override { return "SYSDBA"; }
-    const char* getDatabaseName() override { return "fuzz.fdb"; }
-    const char* getClientCharSet() override { return "NONE"; }
-    int obtainInfoCode() override { return 0; }
-    void* getInfo(int) override { return nullptr; }
-    void* setInfo(int, void*) override { return nullptr; }
-};
-
-// The declared routine: its name and its parameters' and result's metadata,
-// handed out with a reference of the caller's own, as the engine does.
-class Metadata final : public IRoutineMetadataImpl<Metadata, CheckStatusWrapper> {
-public:
-    Metadata(const Function& f, IMessageMetadata* in, IMessageMetadata* out)
-        : name_(f.sql_name), entry_("zbUdr!" + f.entry), in_(in), out_(out)
-    {
-    }
-    const char* getPackage(CheckStatusWrapper*) const override { return nullptr; }
-    const char* getName(CheckStatusWrapper*) const override { return name_.c_str(); }
-    const char* getEntryPoint(CheckStatusWrapper*) const override { return entry_.c_str(); }
-    const char* getBody(CheckStatusWrapper*) const override { return nullptr; }
-    IMessageMetadata* getInputMetadata(CheckStatusWrapper*) const override { return held(in_); }
-    IMessageMetadata* getOutputMetadata(CheckStatusWrapper*) const override { return held(out_); }
-    IMessageMetadata* getTriggerMetadata(CheckStatusWrapper*) const override { return nullptr; }
-    const char* getTriggerTable(CheckStatusWrapper*) const override { return nullptr; }
-    unsigned getTriggerType(CheckStatusWrapper*) const override { return 0; }
-
-private:
-    static IMessageMetadata* held(IMessageMetadata* m)
-    {
-        if (m != nullptr) m->addRef();
-        return m;
-    }
-    std::string name_;
-    std::string entry_;
-    IMessageMetadata* in_;
-    IMessageMetadata* out_;
-};
 
 // A status of the master's, disposed of at the end of the scope.
 class Status {
@@ -460,7 +402,7 @@ struct Block {
 void call(const Function& f, Args& a)
 {
     Status st;
-    Context context;
+    zbtest::Context context(master(), "fuzz.fdb");
     const unsigned n_args = static_cast<unsigned>(f.args.size());
     const char* name = f.entry.c_str();
 
@@ -542,7 +484,7 @@ void call(const Function& f, Args& a)
     const zb::Encoding encoding = in_utf8 ? zb::Encoding::utf8 : zb::Encoding::bytes;
     const unsigned per_character = in_utf8 ? 4 : 1;
 
-    Metadata metadata(f, declared_in.get(), declared_out.get());
+    zbtest::RoutineMetadata metadata(f.sql_name, "zbUdr!" + f.entry, declared_in.get(), declared_out.get());
     f.factory->setup(st.get(), &context, &metadata, in_builder.get(), out_builder.get());
     if (!declaration_fits) {
         check(st.failed(), "a declaration of other kinds was set up", name);
@@ -732,11 +674,12 @@ std::vector<Function>& functions()
 {
     static std::vector<Function> all = [] {
         std::vector<Function> fs = read_catalogue();
-        static Plugin plugin;
+        static zbtest::Plugin plugin(master());
         Status st;
         FB_BOOLEAN unloaded = FB_FALSE;
         FB_UDR_PLUGIN_ENTRY_POINT(st.get(), &unloaded, &plugin);
         st.expect_clean("firebird_udr_plugin", "");
+        check(plugin.twice == 0, "a routine registered twice");
         check(plugin.others == 0, "the module registers procedures or triggers");
         check(plugin.functions.size() == fs.size(), "routines and catalogue entry points differ in number",
               std::to_string(plugin.functions.size()) + " vs " + std::to_string(fs.size()));

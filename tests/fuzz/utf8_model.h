@@ -9,6 +9,7 @@
 #define ZBUDF_FUZZ_UTF8_MODEL_H
 
 #include "fuzz_support.h"
+#include "../support/utf8_encode.h"
 
 #include <string>
 #include <string_view>
@@ -62,26 +63,8 @@ inline bool ascii(std::string_view s)
     return true;
 }
 
-inline std::string encode(long c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
+// The UTF-8 bytes of code point c.
+inline std::string encode(long c) { return zbtest::utf8_of(static_cast<char32_t>(c)); }
 
 // A code point from the kinds of text a UTF8 database holds: ASCII, blanks,
 // the characters the functions read (digits, mask characters), Latin

@@ -4,6 +4,7 @@
 // that AddressSanitizer reports a one-byte overrun.
 #include "zbudf.h"
 #include "zbudf_internal.h"
+#include "../support/utf8_encode.h"
 
 #include <gtest/gtest.h>
 #ifdef _WIN32
@@ -491,26 +492,7 @@ std::string convert(const std::string& text, const char* from, const char* to)
 }
 #endif
 
-std::string utf8_of(char32_t c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
+using zbtest::utf8_of;
 
 // Every code point of Unicode: a character that Windows-1251 holds becomes
 // what the byte routine makes of its byte, read back through the code page;

@@ -19,6 +19,7 @@
 
 #include "entry_points.h"
 #include "harness.h"
+#include "../udr/engine_stand_ins.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -338,63 +339,6 @@ Master master;
 
 // ---- The module's side of the engine --------------------------------------
 
-class Plugin final : public IUdrPluginImpl<Plugin, CheckStatusWrapper> {
-public:
-    std::map<std::string, IUdrFunctionFactory*> functions;
-    int others = 0;
-
-    IMaster* getMaster() override { return &master; }
-    void registerFunction(CheckStatusWrapper* s, const char* name, IUdrFunctionFactory* factory) override
-    {
-        if (!functions.emplace(name, factory).second)
-            set_error(s, "a routine registered twice");
-    }
-    void registerProcedure(CheckStatusWrapper*, const char*, IUdrProcedureFactory*) override { ++others; }
-    void registerTrigger(CheckStatusWrapper*, const char*, IUdrTriggerFactory*) override { ++others; }
-};
-
-class Context final : public IExternalContextImpl<Context, CheckStatusWrapper> {
-public:
-    IMaster* getMaster() override { return &master; }
-    IExternalEngine* getEngine(CheckStatusWrapper*) override { return nullptr; }
-    IAttachment* getAttachment(CheckStatusWrapper*) override { return nullptr; }
-    ITransaction* getTransaction(CheckStatusWrapper*) override { return nullptr; }
-    const char* getUserName() override { return "SYSDBA"; }
-    const char* getDatabaseName() override { return "stand-in.fdb"; }
-    const char* getClientCharSet() override { return "NONE"; }
-    int obtainInfoCode() override { return 0; }
-    void* getInfo(int) override { return nullptr; }
-    void* setInfo(int, void*) override { return nullptr; }
-};
-
-class RoutineMetadata final : public IRoutineMetadataImpl<RoutineMetadata, CheckStatusWrapper> {
-public:
-    RoutineMetadata(const std::string& name, Metadata* in, Metadata* out)
-        : name_(name), entry_("zbUdr!" + name), in_(in), out_(out)
-    {
-    }
-    const char* getPackage(CheckStatusWrapper*) const override { return nullptr; }
-    const char* getName(CheckStatusWrapper*) const override { return name_.c_str(); }
-    const char* getEntryPoint(CheckStatusWrapper*) const override { return entry_.c_str(); }
-    const char* getBody(CheckStatusWrapper*) const override { return nullptr; }
-    IMessageMetadata* getInputMetadata(CheckStatusWrapper*) const override { return held(in_); }
-    IMessageMetadata* getOutputMetadata(CheckStatusWrapper*) const override { return held(out_); }
-    IMessageMetadata* getTriggerMetadata(CheckStatusWrapper*) const override { return nullptr; }
-    const char* getTriggerTable(CheckStatusWrapper*) const override { return nullptr; }
-    unsigned getTriggerType(CheckStatusWrapper*) const override { return 0; }
-
-private:
-    static IMessageMetadata* held(Metadata* m)
-    {
-        m->addRef();
-        return m;
-    }
-    std::string name_;
-    std::string entry_;
-    Metadata* in_;
-    Metadata* out_;
-};
-
 // ---- Routines -------------------------------------------------------------
 
 // The declared type of an argument or result: the catalogue's, text as
@@ -461,7 +405,7 @@ Metadata* metadata_of(IMetadataBuilder* b, const std::string& name)
 }
 
 // The engine's steps up to a routine ready to execute.
-Routine prepare(Answers& out, Context& context, const EntryPoint& e, IUdrFunctionFactory* factory)
+Routine prepare(Answers& out, zbtest::Context& context, const EntryPoint& e, IUdrFunctionFactory* factory)
 {
     const std::string name = e.name;
     std::vector<Field> in_fields;
@@ -474,7 +418,7 @@ Routine prepare(Answers& out, Context& context, const EntryPoint& e, IUdrFunctio
     Metadata* declared_out = new Metadata(out_fields);
     Builder* in_builder = new Builder(in_fields);
     Builder* out_builder = new Builder(out_fields);
-    RoutineMetadata metadata(name, declared_in, declared_out);
+    zbtest::RoutineMetadata metadata(name, "zbUdr!" + name, declared_in, declared_out);
 
     Status* raw = new Status;
     CheckStatusWrapper st(raw);
@@ -625,7 +569,7 @@ void execute(Answers& out, Routine& r, const Values& v)
     }
     std::fill(r.out_message.begin(), r.out_message.end(), static_cast<unsigned char>(0x5A));
 
-    Context context;
+    zbtest::Context context(&master, "stand-in.fdb");
     Status* raw = new Status;
     CheckStatusWrapper st(raw);
     if (is_clock(e.name))
@@ -672,19 +616,21 @@ int main(int argc, char** argv)
     using EntryPointFunction = FB_BOOLEAN* (*)(IStatus*, FB_BOOLEAN*, IUdrPlugin*);
     const auto entry = reinterpret_cast<EntryPointFunction>(module.get("firebird_udr_plugin"));
 
-    static Plugin plugin;
+    static zbtest::Plugin plugin(&master);
     static FB_BOOLEAN unloaded = FB_FALSE;
     Status* raw = new Status;
     entry(raw, &unloaded, &plugin);
     if (raw->getState() & IStatus::STATE_ERRORS)
         fail("firebird_udr_plugin failed");
     raw->dispose();
+    if (plugin.twice != 0)
+        fail("a routine registered twice");
     if (plugin.others != 0)
         fail("the module registers procedures or triggers");
 
     Answers out(argv[3]);
     out.word("routines ").integer(static_cast<std::int64_t>(plugin.functions.size())).end();
-    Context context;
+    zbtest::Context context(&master, "stand-in.fdb");
     std::vector<Routine> routines(zbwin::entry_point_count);
     for (const auto& [name, factory] : plugin.functions) {
         const std::size_t index = zbwin::entry_index(name.c_str());
