@@ -76,6 +76,19 @@ target_include_directories(zbUdr SYSTEM PRIVATE ${ZBUDF_WIN_INCLUDE_DIR})
 target_link_libraries(zbUdr PRIVATE ${ZBUDF_IB_UTIL_IMPORT})
 target_link_options(zbUdr PRIVATE ${ZBUDF_WIN_LINK_OPTIONS} -Wl,--version-script=${ZBUDR_EXPORT_MAP})
 
+# ---- The declaration tool ---------------------------------------------------
+# zbudf-ddl.exe: the Linux tool's sources but for each platform's own part,
+# the Linux one (tools/zbudf-ddl/linux/, the Linux server check in check/)
+# left out for the Windows one (tools/zbudf-ddl/windows/).
+file(GLOB_RECURSE ZBUDF_DDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.cpp)
+list(FILTER ZBUDF_DDL_SOURCES EXCLUDE REGEX "/tools/zbudf-ddl/(linux|check)/")
+add_executable(zbudf-ddl ${ZBUDF_DDL_SOURCES})
+set_target_properties(zbudf-ddl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_include_directories(zbudf-ddl PRIVATE ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl)
+target_compile_definitions(zbudf-ddl PRIVATE ZBUDF_VERSION="${PROJECT_VERSION}")
+target_link_libraries(zbudf-ddl PRIVATE version)
+target_link_options(zbudf-ddl PRIVATE ${ZBUDF_WIN_LINK_OPTIONS})
+
 # ---- Declaration scripts from a host build --------------------------------
 set(ZBUDF_HOST_BUILD_DIR "" CACHE PATH
     "A Linux build of this source to take the declaration scripts (and the test harness's host side) from; empty: one is built under this build directory")
