@@ -1,8 +1,8 @@
 // The module loader on Windows: LoadLibraryEx on the full path, with the
 // module's own folder searched first for the DLLs it imports, as the server
 // loads a UDF module. The module's ib_util.dll is the one already loaded
-// (the server's, or the root's that the check loads first), else the one
-// in the program's folder.
+// (the root's, which the check loads first), else the one in this program's
+// folder, as the server has its own loaded.
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +25,12 @@ std::string system_message(unsigned long code)
 
 void* load_module(const std::string& path, std::string& why)
 {
+    // The altered search order (the module's folder, the system's, the
+    // current one, PATH) leaves out this program's folder, where it lies in
+    // a server's root beside the server's ib_util.dll.
+    const std::string ib_util = join(program_folder(), "ib_util.dll");
+    if (!GetModuleHandleA("ib_util.dll") && GetFileAttributesA(ib_util.c_str()) != INVALID_FILE_ATTRIBUTES)
+        LoadLibraryExA(ib_util.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     // The altered search order holds for a full path only.
     const std::string file = full_path(path);
     HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

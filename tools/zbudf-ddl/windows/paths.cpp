@@ -27,6 +27,22 @@ std::string full_path(const std::string& path)
     return written;
 }
 
+std::string program_folder()
+{
+    std::vector<char> name(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0) return ".";
+        if (n < name.size()) {
+            const std::string path(name.data(), n);
+            const size_t slash = path.find_last_of("\\/");
+            return slash == std::string::npos ? "." : path.substr(0, slash);
+        }
+        if (name.size() >= 32768) return ".";
+        name.resize(name.size() * 2);
+    }
+}
+
 std::string under(const std::string& root, const std::string& path)
 {
     const std::string written = backslashes(path);

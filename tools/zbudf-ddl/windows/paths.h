@@ -22,6 +22,9 @@ std::string under(const std::string& root, const std::string& path);
 // dir\name, one '\' between them.
 std::string join(const std::string& dir, const std::string& name);
 
+// The folder of this program.
+std::string program_folder();
+
 // The system's text for an error code, with the code: "... (error 193)".
 std::string system_message(unsigned long code);
 

@@ -30,29 +30,12 @@ const CheckOptions check_options = {
 
 namespace {
 
-// The folder of this program.
-std::string own_folder()
-{
-    std::vector<char> name(MAX_PATH);
-    for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (n == 0) return ".";
-        if (n < name.size()) {
-            std::string path(name.data(), n);
-            const size_t slash = path.find_last_of("\\/");
-            return slash == std::string::npos ? "." : path.substr(0, slash);
-        }
-        if (name.size() >= 32768) return ".";
-        name.resize(name.size() * 2);
-    }
-}
-
 // The root when --root is not given: the tool's own folder when firebird.exe
 // lies there, else the newest of the installers' folders that holds one,
 // else the installer's folder of Firebird 5.
 std::string default_root()
 {
-    const std::string own = own_folder();
+    const std::string own = program_folder();
     if (is_file(join(own, "firebird.exe"))) return own;
     for (const char* program_files : {"C:\\Program Files", "C:\\Program Files (x86)"})
         for (const char* release : {"5_0", "4_0", "3_0"}) {
