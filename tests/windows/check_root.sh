@@ -291,4 +291,12 @@ check no-server 1 --root "$r"
 has no-server "[FAIL] server: no firebird.exe in $w" \
   "       fix: name the server's root folder, the one holding firebird.exe, with --root DIR"
 
+# The Windows check takes no MODULE_PATH and none of the Linux check's
+# options: usage errors.
+for args in "$work/fb3/UDF/zbUdf.dll" "--conf $work/fb3/firebird.conf" "--udr-module $work/fb3/plugins/udr/zbUdr.dll" \
+  "--root"; do
+  read -r -a words <<< "$args"
+  check "usage" 2 "${words[@]}"
+done
+
 echo "zbudf-ddl.exe --check: every verdict and fix line as expected over the server roots"

@@ -48,7 +48,8 @@ int write_verify_query(const Request& request);
 // The server check is each platform's own (check/ on Linux, windows/check/
 // on Windows): the options it accepts, those of them that stand in for a
 // MODULE_PATH, whether it takes one at all, and its lines of the usage text.
-// Constant-initialised, so main's tables may read it.
+// Constant-initialised (constinit where it is defined), so main's tables
+// may read it.
 struct CheckOptions {
     unsigned accepts;
     unsigned no_module;

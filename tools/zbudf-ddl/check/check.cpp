@@ -59,7 +59,7 @@ Finding load_udr_module(const std::string& path)
 
 }  // namespace
 
-const CheckOptions check_options = {
+constinit const CheckOptions check_options = {
     option_conf | option_udr_module | option_udr, option_udr, true,
     "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
     "       zbudf-ddl --check --udr [--conf FIREBIRD_CONF] [--udr-module PATH]\n"

@@ -20,7 +20,7 @@
 
 namespace zbddl {
 
-const CheckOptions check_options = {
+constinit const CheckOptions check_options = {
     option_root | option_udr, 0, false,
     "       zbudf-ddl --check [--udr] [--root DIR]\n"
     "  why the Windows server of root folder DIR (default: the tool's folder when\n"
