@@ -2,7 +2,8 @@
 # zbudf-ddl.exe under Wine against the Linux tool: for each set of options
 # the same bytes on standard output (the scripts, the version) and the same
 # exit status, the Windows tool reading zbUdf.dll and the Linux one
-# zbUdf.so; and an import list without any DLL a server's folder lacks.
+# zbUdf.so; the --verify script the same but for the module's names; and an
+# import list without any DLL a server's folder lacks.
 #   tool_scripts.sh OBJDUMP WINE_RUN BITS PREFIX TOOL_EXE MODULE_DLL HOST_TOOL HOST_MODULE WORK_DIR
 set -euo pipefail
 objdump=$1 run=$2 bits=$3 prefix=$4 exe=$5 dll=$6 host_tool=$7 host_module=$8 work=$9
@@ -57,6 +58,21 @@ done <<< "$cases"
 # write one wrote more than its header.
 [ "$(grep -c '^COMMIT;$' "$work/1.win")" = 1 ] || fail "the declaration script has no COMMIT"
 [ $status -eq 0 ] || exit 1
+
+# --verify judges a MODULE_NAME as each platform's server opens it; the
+# rest of its script is the Linux tool's: the same once the module's path,
+# its names and the condition on them are left out.
+"$host_tool" --verify "$host_module" > "$work/verify.linux"
+"$run" "$bits" "$prefix" "$exe" --verify "$dll" > "$work/verify.win"
+names_left_out() {
+  sed -e '2d' -e '/^--   .* (.*with or without a directory)$/d' -e '/^    WHERE .*g\.module/,/ IN (/d' "$1"
+}
+[ "$(grep -c "^--   'ZBUDF.DLL' or 'ZBUDF' (in any case, with or without a directory)$" "$work/verify.win")" = 1 ] \
+  || fail "--verify does not name the module as the Windows server does"
+[ "$(names_left_out "$work/verify.win" | wc -l)" -eq "$(($(wc -l < "$work/verify.win") - 4))" ] \
+  || fail "--verify: not 4 lines of module names left out"
+diff <(names_left_out "$work/verify.linux") <(names_left_out "$work/verify.win") \
+  || fail "--verify differs from the Linux tool's but for the module's names"
 
 # A module that cannot be loaded: exit status 1 and the loader's reason.
 status=0
