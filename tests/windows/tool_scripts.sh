@@ -65,9 +65,9 @@ done <<< "$cases"
 "$host_tool" --verify "$host_module" > "$work/verify.linux"
 "$run" "$bits" "$prefix" "$exe" --verify "$dll" > "$work/verify.win"
 names_left_out() {
-  sed -e '2d' -e '/^--   .* (.*with or without a directory)$/d' -e '/^    WHERE .*g\.module/,/ IN (/d' "$1"
+  sed -e '2d' -e '/^--   .* (.*with or without a \(directory\|folder, up to a blank\))$/d' -e '/^    WHERE .*g\.module/,/ IN (/d' "$1"
 }
-[ "$(grep -c "^--   'ZBUDF.DLL' or 'ZBUDF' (in any case, with or without a directory)$" "$work/verify.win")" = 1 ] \
+[ "$(grep -c "^--   'ZBUDF.DLL' or 'ZBUDF' (in any case, with or without a folder, up to a blank)$" "$work/verify.win")" = 1 ] \
   || fail "--verify does not name the module as the Windows server does"
 [ "$(names_left_out "$work/verify.win" | wc -l)" -eq "$(($(wc -l < "$work/verify.win") - 4))" ] \
   || fail "--verify: not 4 lines of module names left out"

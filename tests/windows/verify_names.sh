@@ -2,11 +2,12 @@
 # The script of zbudf-ddl.exe --verify (written under Wine) run by isql in
 # the Linux engine (embedded) over legacy declarations whose MODULE_NAME is
 # written as Windows administrators write it: in any case, with or without
-# .dll, with a folder in '\' or '/'. The script lists each such wrong
-# declaration of the module, none of another module, and nothing over the
-# shipped declarations under a Windows name; the Linux tool's script, which
-# judges names as the Linux server opens them, lists none of the Windows
-# names (the difference this test is about).
+# .dll, with a folder in '\' or '/'; read, as the server reads it, up to the
+# first blank (C:\Program Files\... opens C:\Program). The script lists each
+# such wrong declaration of the module, none of another module, and nothing
+# over the shipped declarations under a Windows name; the Linux tool's
+# script, which judges names as the Linux server opens them, lists none of
+# the Windows names (the difference this test is about).
 #   verify_names.sh WINE_RUN BITS PREFIX TOOL_EXE MODULE_DLL HOST_DIR WORK_DIR
 set -euo pipefail
 run=$1 bits=$2 prefix=$3 exe=$4 dll=$5 host=$6 work=$7
@@ -25,7 +26,7 @@ cp "$dll" "$work/root/UDF/zbUdf.dll"
 cp "$exe" "$work/root/zbudf-ddl.exe"
 cp "$(dirname "$dll")/ib_util.dll" "$work/root/ib_util.dll"
 (cd "$work/root" && "$run" "$bits" "$prefix" "$work/root/zbudf-ddl.exe" --verify 'UDF\zbUdf.dll') > "$work/windows.sql"
-grep -q "^-- *'ZBUDF.DLL' or 'ZBUDF' (in any case, with or without a directory)$" "$work/windows.sql" \
+grep -q "^-- *'ZBUDF.DLL' or 'ZBUDF' (in any case, with or without a folder, up to a blank)$" "$work/windows.sql" \
   || fail "the script does not name the module's Windows names"
 cp "$host/zbUdf.so" "$work/udf/zbUdf.so"
 cp "$host/libzbUdr.so" "$work/udr/libzbUdr.so"
@@ -48,7 +49,7 @@ run_verify() {
 }
 
 # The shipped declarations under Windows names: nothing to list.
-for name in 'ZBUDF.DLL' 'C:\Program Files\Firebird\Firebird_3_0\UDF\zbUdf.dll' 'D:/Firebird/udf/ZbUdf'; do
+for name in 'ZBUDF.DLL' 'C:\Firebird\Firebird_3_0\UDF\zbUdf.dll' 'D:/Firebird/udf/ZbUdf'; do
   db=$work/shipped.fdb
   rm -f "$db"
   sql <<< "CREATE DATABASE '$db' DEFAULT CHARACTER SET UTF8;"
@@ -78,7 +79,8 @@ yes|zbUdf.dll
 yes|ZBUDF.DLL
 yes|zbudf.Dll
 yes|UDF\zbUdf
-yes|C:\Program Files\Firebird\Firebird_3_0\UDF\zbUdf.dll
+yes|C:\Firebird\Firebird_3_0\UDF\zbUdf.dll
+yes|zbUdf.dll some words after a blank
 yes|D:/Firebird/UDF/ZbUdf.DLL
 yes|\\server\share\UDF\ZBUDF
 no|zbUdf2
@@ -86,6 +88,7 @@ no|zbUdf.so
 no|zbUdf.dll.bak
 no|zbUdf.dll\other
 no|C:\UDF\libzbUdf
+no|C:\Program Files\Firebird\Firebird_3_0\UDF\zbUdf.dll
 EOF
 run_verify "$work/windows.sql" "$db"
 printf '%s' "$expected" | LC_ALL=C sort > "$work/expected"

@@ -1,6 +1,8 @@
-// MODULE_NAME as the Windows server opens it: in any case (the file system
-// ignores it), after any directory ('\' or '/'), the file's name with or
-// without the extension .dll, which the server adds to a name without one.
+// MODULE_NAME as the Windows server opens it: up to the first blank (the
+// server reads the name so, whatever follows: 'C:\Program Files\...' opens
+// C:\Program), then in any case (the file system ignores it), after any
+// folder ('\' or '/'), the file's name with or without the extension .dll,
+// which the server adds to a name without one.
 #include "catalogue/text.h"
 #include "verify/module_name.h"
 
@@ -14,10 +16,12 @@ ModuleNameMatch module_name_match(const std::string& column, const std::string& 
     std::vector<std::string> names = {upper(file)};
     if (names[0].size() > 4 && names[0].compare(names[0].size() - 4, 4, ".DLL") == 0)
         names.push_back(names[0].substr(0, names[0].size() - 4));
-    const std::string slashed = "REPLACE(" + column + ", '\\', '/')";
-    return file_name_in("UPPER(IIF(POSITION('/' IN " + slashed + ") = 0, " + column + ",\n              RIGHT(" +
+    const std::string opened = "IIF(POSITION(' ' IN " + column + ") = 0, " + column + ", LEFT(" + column +
+                               ", POSITION(' ' IN " + column + ") - 1))";
+    const std::string slashed = "REPLACE(" + opened + ", '\\', '/')";
+    return file_name_in("UPPER(IIF(POSITION('/' IN " + slashed + ") = 0, " + slashed + ",\n              RIGHT(" +
                             slashed + ", POSITION('/' IN REVERSE(" + slashed + ")) - 1)))",
-                        names, "(in any case, with or without a directory)");
+                        names, "(in any case, with or without a folder, up to a blank)");
 }
 
 }  // namespace zbddl
