@@ -32,20 +32,20 @@ void print_legacy_drop(const Catalogue& catalogue, const std::string& legacy_mod
     walk.signature = "''";
     walk.selection = legacy_functions(catalogue, legacy_module);
     walk.none = "no legacy function of module " + legacy_module + " is declared: nothing to drop";
-    walk.context = "ZBUDF_NOT_DROPPED";
+    walk.context = "ZBUDF_DROP";
     walk.failure = "legacy functions of module " + legacy_module + " not dropped: ";
     // A database switched to the external routines keeps them under the
     // same names; the line says which script removes those.
-    walk.variables += "  DECLARE routines INTEGER;\n";
-    walk.after = R"(  SELECT COUNT(*) FROM RDB$FUNCTIONS f
-  WHERE f.RDB$PACKAGE_NAME IS NULL AND )" + routines_of(udr_module) + R"(
-  INTO :routines;
-  IF (routines > 0) THEN
-  BEGIN
-    LINE = routines || )" + sql_literal(" functions are external routines of module " + udr_module +
-                                          ", which zbUdr-drop.sql drops") + R"(;
-    SUSPEND;
-  END
+    walk.after_variables = "  DECLARE routines INTEGER;\n";
+    walk.after = R"(    SELECT COUNT(*) FROM RDB$FUNCTIONS f
+    WHERE f.RDB$PACKAGE_NAME IS NULL AND )" + routines_of(udr_module) + R"(
+    INTO :routines;
+    IF (routines > 0) THEN
+    BEGIN
+      LINE = routines || )" + sql_literal(" functions are external routines of module " + udr_module +
+                                            ", which zbUdr-drop.sql drops") + R"(;
+      SUSPEND;
+    END
 )";
     std::printf(
         "-- Drops every legacy function of module %s that the database declares,\n"

@@ -54,6 +54,7 @@ constexpr const char* switch_variables = R"(  DECLARE db_set VARCHAR(63) CHARACT
   DECLARE in_characters BOOLEAN;
   DECLARE text_note VARCHAR(150) CHARACTER SET UTF8;
   DECLARE routine VARCHAR(255) CHARACTER SET UTF8;
+  DECLARE code INTEGER;
 )";
 
 // The database's default set, read once before the visit.
@@ -193,19 +194,19 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
     walk.signature = "''";
     walk.selection = routines_of(udr_module);
     walk.none = "no external routine of module " + udr_module + " is declared: nothing to drop";
-    walk.context = "ZBUDR_NOT_DROPPED";
+    walk.context = "ZBUDR_DROP";
     walk.failure = "external routines of module " + udr_module + " not dropped: ";
-    walk.variables += "  DECLARE legacy INTEGER;\n";
-    walk.after = R"(  SELECT COUNT(*) FROM RDB$FUNCTIONS f
-  WHERE f.RDB$PACKAGE_NAME IS NULL
-    AND )" + legacy_functions(catalogue, legacy_module) + R"(
-  INTO :legacy;
-  IF (legacy > 0) THEN
-  BEGIN
-    LINE = legacy || )" + sql_literal(" functions are legacy functions of module " + legacy_module +
-                                        ", which zbUdf-drop.sql drops") + R"(;
-    SUSPEND;
-  END
+    walk.after_variables = "  DECLARE legacy INTEGER;\n";
+    walk.after = R"(    SELECT COUNT(*) FROM RDB$FUNCTIONS f
+    WHERE f.RDB$PACKAGE_NAME IS NULL
+      AND )" + legacy_functions(catalogue, legacy_module) + R"(
+    INTO :legacy;
+    IF (legacy > 0) THEN
+    BEGIN
+      LINE = legacy || )" + sql_literal(" functions are legacy functions of module " + legacy_module +
+                                          ", which zbUdf-drop.sql drops") + R"(;
+      SUSPEND;
+    END
 )";
     std::printf(
         "-- Drops every external routine of module %s (file lib%s.so, on Windows\n"
@@ -244,15 +245,23 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
       EXECUTE STATEMENT 'ALTER FUNCTION ' || sql_name || params || ' RETURNS ' || result_type
                         || ' EXTERNAL NAME ' || )" + external_start + R"( || routine || ''' ENGINE UDR';
       WHEN ANY DO
-        why = 'the engine refused ALTER FUNCTION: SQLCODE ' || SQLCODE || ', GDSCODE ' || GDSCODE;
-    END
+)" + engine_refusal("ALTER FUNCTION") + R"(    END
 )";
     walk.done = "'switched to the external routine ' || " + sql_literal(udr_module + "!") +
                 " || routine || text_note";
     walk.not_done = "NOT switched: ";
     walk.none = "no legacy function of module " + legacy_module + " is declared: nothing to switch";
-    walk.context = "ZBUDR_NOT_SWITCHED";
+    walk.context = "ZBUDR_SWITCH";
     walk.failure = "legacy functions of module " + legacy_module + " not switched: ";
+    walk.verb = "switched";
+    walk.committed = "EXISTS (SELECT 1 FROM RDB$FUNCTIONS f WHERE f.RDB$FUNCTION_NAME = :fn "
+                     "AND f.RDB$PACKAGE_NAME IS NULL AND " + routines_of(udr_module) + ")";
+    walk.commit_failed = "with the error printed above; where it says \"UDR module not loaded\", the "
+                         "server cannot load module " + udr_module + " (lib" + udr_module +
+                         ".so in its plugins/udr folder) from the path the error names";
+    walk.after_variables = rebuild_variables;
+    walk.after = rebuild_indexes(walk, "the external routine's answers (NULL for a NULL argument, "
+                                       "text in UTF8 counted in characters)");
     std::printf(
         "-- Switches every legacy function of module %s that the database\n"
         "-- declares, whatever its name, to the external routine of module %s\n"
