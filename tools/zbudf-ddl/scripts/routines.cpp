@@ -63,14 +63,21 @@ constexpr const char* read_database_set = R"(  SELECT TRIM(COALESCE(d.RDB$CHARAC
 
 // What a function becomes, chosen here alone; the reading of its
 // declaration below only applies none_becomes to each text in NONE.
-constexpr const char* choice = R"(    -- What the function becomes: the external routine of the same entry
+std::string choice(const std::string& legacy_module)
+{
+    return R"(    -- What the function becomes: the external routine of the same entry
     -- point, each text in the set it is declared in, but for text in NONE
     -- in a UTF8 database. Text in NONE takes the caller's bytes as they
     -- are, which in a UTF8 database are UTF-8: there it becomes UTF8, read
     -- in characters like the database's own text.
     routine = ep;
     none_becomes = IIF(db_set = 'UTF8', 'UTF8', 'NONE');
+    -- An export of the legacy module without a routine stays as it is.
+    IF (why IS NULL AND sig = '-') THEN
+      why = 'no external routine takes its place: it stays a legacy function, which needs module '
+            || )" + sql_literal(legacy_module) + R"( || ' installed; drop it (DROP EXTERNAL FUNCTION) where nothing needs it';
 )";
+}
 
 constexpr const char* read_declaration = R"(    declared = '';
     params = '';
@@ -195,6 +202,24 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
     walk.selection = routines_of(udr_module);
     walk.none = "no external routine of module " + udr_module + " is declared: nothing to drop";
     walk.context = "ZBUDR_DROP";
+    // A package's function cannot be dropped alone: each packaged routine of
+    // the module is named, with what to change, and counts as left.
+    walk.variables += "  DECLARE pkg VARCHAR(63) CHARACTER SET UTF8;\n";
+    walk.extra = R"(  FOR SELECT TRIM(TRAILING FROM f.RDB$PACKAGE_NAME), TRIM(TRAILING FROM f.RDB$FUNCTION_NAME),
+        TRIM(f.RDB$ENTRYPOINT)
+      FROM RDB$FUNCTIONS f
+      WHERE f.RDB$PACKAGE_NAME IS NOT NULL AND )" + routines_of(udr_module) + R"(
+      ORDER BY 1, 2
+      INTO :pkg, :fn, :ep
+  DO
+  BEGIN
+    found = found + 1;
+    left_alone = left_alone + 1;
+    line = SUBSTRING(pkg || '.' || fn || ' (' || ep || '): NOT dropped: a function of package ' || pkg
+                     || ', which cannot lose one function: take ' || fn || ' out of its header and body '
+                     || '(ALTER PACKAGE, RECREATE PACKAGE BODY) or DROP PACKAGE ' || pkg FROM 1 FOR 250);
+)" + keep_line(walk) + R"(  END
+)";
     walk.failure = "external routines of module " + udr_module + " not dropped: ";
     walk.after_variables = "  DECLARE legacy INTEGER;\n";
     walk.after = R"(    SELECT COUNT(*) FROM RDB$FUNCTIONS f
@@ -240,7 +265,7 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
     external_name.pop_back();  // left open for the routine's name
     const std::string external_start = sql_literal(external_name);
     walk.before = read_database_set;
-    walk.act = std::string(choice) + read_declaration + R"(    IF (why IS NULL) THEN
+    walk.act = choice(legacy_module) + read_declaration + R"(    IF (why IS NULL) THEN
     BEGIN
       EXECUTE STATEMENT 'ALTER FUNCTION ' || sql_name || params || ' RETURNS ' || result_type
                         || ' EXTERNAL NAME ' || )" + external_start + R"( || routine || ''' ENGINE UDR';

@@ -7,6 +7,7 @@
 #define ZBUDF_DDL_STATEMENTS_H
 
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 
@@ -120,8 +121,13 @@ std::string engine_refusal(const std::string& statement);
 // The SQL condition on RDB$FUNCTIONS f that takes the legacy functions of
 // module_name: MODULE_NAME module_name with or without a folder before it
 // and ".so" or ".dll" after it, in any case, and ENTRY_POINT one of the
-// catalogue's.
+// catalogue's or of the module's other exports.
 std::string legacy_functions(const Catalogue& catalogue, const std::string& module_name);
+
+// The entry points the module exports beside its catalogue's (getudf,
+// getparam, ZB_datetime_to_str, ...), which a database may declare by hand
+// as legacy functions and which have no external routine.
+std::vector<std::string> other_entry_points(const Catalogue& catalogue);
 
 // The SQL condition on RDB$FUNCTIONS f that takes the external routines of
 // udr_module: engine UDR, EXTERNAL NAME 'udr_module!...'.

@@ -21,6 +21,7 @@
 
 #include "scripts/statements.h"
 #include "sql/sql.h"
+#include "verify/signatures.h"
 
 namespace zbddl {
 
@@ -34,6 +35,7 @@ std::string legacy_functions(const Catalogue& catalogue, const std::string& modu
     }
     std::set<std::string> entry_points;
     for (const Declaration& d : catalogue.declarations) entry_points.insert(d.entry_point);
+    for (const std::string& e : other_entry_points(catalogue)) entry_points.insert(e);
     // A few to a line.
     const std::string indent = "\n          ";
     std::string list;
@@ -52,6 +54,15 @@ std::string legacy_functions(const Catalogue& catalogue, const std::string& modu
            "        AND UPPER(TRIM(f.RDB$MODULE_NAME)) SIMILAR TO UPPER(" +
            sql_literal("(%[/\\\\])?" + name + "(.so|.dll)?") + ") ESCAPE '\\'\n" +
            "        AND TRIM(f.RDB$ENTRYPOINT) IN (" + list + ")";
+}
+
+std::vector<std::string> other_entry_points(const Catalogue& catalogue)
+{
+    std::vector<std::string> others;
+    if (auto signatures = signatures_of(catalogue))
+        for (const Signature& s : *signatures)
+            if (!s.routine) others.push_back(s.entry_point);
+    return others;
 }
 
 std::string routines_of(const std::string& udr_module)
@@ -88,6 +99,10 @@ std::string signature_table(const Catalogue& catalogue)
     std::string table = "CASE TRIM(f.RDB$ENTRYPOINT)\n";
     for (const auto& [entry_point, s] : signatures)
         table += "          WHEN " + sql_literal(entry_point) + " THEN " + sql_literal(s) + "\n";
+    // The module's other exports have no external routine: '-', which the
+    // switch names.
+    for (const std::string& e : other_entry_points(catalogue))
+        if (!signatures.count(e)) table += "          WHEN " + sql_literal(e) + " THEN '-'\n";
     return table + "        END";
 }
 
