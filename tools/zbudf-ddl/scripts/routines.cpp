@@ -265,6 +265,62 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
     external_name.pop_back();  // left open for the routine's name
     const std::string external_start = sql_literal(external_name);
     walk.before = read_database_set;
+    // Whether the server can load the UDR module, tried before anything
+    // changes: a routine of the module on a catalogue entry without text is
+    // declared under a name of its own and prepared in a call, each step in
+    // a transaction of its own, then dropped. A COMMIT of functions whose
+    // module cannot be loaded fails on some servers and succeeds on others,
+    // leaving functions no call can reach. A probe the user may not declare
+    // tells nothing; the switch then goes on and its refusals speak.
+    const Declaration* numeric = nullptr;
+    for (const Declaration& d : catalogue.declarations) {
+        bool text = d.result.rfind("CSTRING", 0) == 0;
+        for (const std::string& a : d.arguments) text = text || a.rfind("CSTRING", 0) == 0;
+        if (!text) {
+            numeric = &d;
+            break;
+        }
+    }
+    if (numeric) {
+        std::string nulls;
+        for (size_t i = 0; i < numeric->arguments.size(); ++i) nulls += i ? ", NULL" : "NULL";
+        const std::string create = "'CREATE FUNCTION ZBUDR$PROBE_' || CURRENT_CONNECTION || " +
+                                   sql_literal(parameters(*numeric, "") + " RETURNS " +
+                                   declared_type(routine_type(numeric->result), "") +
+                                   " EXTERNAL NAME " + sql_literal(udr_module + "!" + numeric->entry_point) +
+                                               " ENGINE UDR");
+        walk.variables += "  DECLARE probe_step SMALLINT;\n  DECLARE probe_answer VARCHAR(100);\n";
+        walk.probe = R"(  IF (pending > 0 AND refusal IS NULL) THEN
+  BEGIN
+    probe_step = 0;
+    code = NULL;
+    BEGIN
+      IN AUTONOMOUS TRANSACTION DO
+        EXECUTE STATEMENT )" + create + R"(;
+      probe_step = 1;
+      IN AUTONOMOUS TRANSACTION DO
+        EXECUTE STATEMENT 'SELECT ZBUDR$PROBE_' || CURRENT_CONNECTION || '()" + nulls + R"() FROM RDB$DATABASE'
+        INTO :probe_answer;
+      probe_step = 2;
+      WHEN ANY DO
+        code = GDSCODE;
+    END
+    IF (probe_step > 0) THEN
+    BEGIN
+      IN AUTONOMOUS TRANSACTION DO
+        EXECUTE STATEMENT 'DROP FUNCTION ZBUDR$PROBE_' || CURRENT_CONNECTION;
+      WHEN ANY DO
+        code = code;
+    END
+    -- 335544382: the text of the external-routine engine's own error.
+    IF (probe_step = 1 OR (probe_step = 0 AND code = 335544382)) THEN
+      refusal = )" + sql_literal("nothing was switched: the server cannot load module " + udr_module +
+                                 " (lib" + udr_module + ".so in its plugins/udr folder, on Windows " +
+                                 udr_module + ".dll): install it there and run the script again") +
+                      R"( || ' (GDSCODE ' || code || ')';
+  END
+)";
+    }
     walk.act = choice(legacy_module) + read_declaration + R"(    IF (why IS NULL) THEN
     BEGIN
       EXECUTE STATEMENT 'ALTER FUNCTION ' || sql_name || params || ' RETURNS ' || result_type

@@ -67,6 +67,7 @@ struct Walk {
     std::string not_done;
     std::string none;     // the line when no function was found
     std::string before;   // PSQL before the visit
+    std::string probe;    // PSQL after the refusals; may set refusal when pending > 0 and it is NULL
     std::string extra;    // PSQL after the visit; keeps more lines (keep_line), counts left_alone
     std::string after;    // PSQL of the printing block once the COMMIT is done; may SUSPEND LINE
     std::string after_variables;  // DECLARE lines of `after`

@@ -364,6 +364,7 @@ AS
   DECLARE pending INTEGER;
   DECLARE others INTEGER;
   DECLARE read_only SMALLINT;
+  DECLARE refusal VARCHAR(250) CHARACTER SET UTF8;
   DECLARE db_dialect SMALLINT;
   DECLARE fn VARCHAR(63) CHARACTER SET UTF8;
   DECLARE fn_before VARCHAR(63) CHARACTER SET UTF8 = '';
@@ -398,17 +399,17 @@ AS
   WHERE a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND COALESCE(a.MON$SYSTEM_FLAG, 0) = 0
   INTO :others;
   IF (pending > 0 AND read_only = 1) THEN
-  BEGIN
-    line = 'the database is read-only: nothing was ' || )" + verb + R"( || '; make it writable '
-           || '(gfix -mode read_write DATABASE) and run the script again';
-)" + keep_line(walk) + R"(    left_alone = pending;
-  END
+    refusal = 'the database is read-only: nothing was ' || )" + verb + R"( || '; make it writable '
+              || '(gfix -mode read_write DATABASE) and run the script again';
   ELSE IF (pending > 0 AND others > 0) THEN
+    refusal = SUBSTRING('the database is in use: ' || others || ' other attachment'
+              || IIF(others = 1, CAST(' is' AS VARCHAR(5)), CAST('s are' AS VARCHAR(5)))
+              || ' connected, so nothing was ' || )" + verb + R"( || '; disconnect the applications or take '
+              || 'the database to yourself (gfix -shut single -force 60 DATABASE; gfix -online DATABASE '
+              || 'afterwards), then run the script again' FROM 1 FOR 250);
+)" + walk.probe + R"(  IF (refusal IS NOT NULL) THEN
   BEGIN
-    line = SUBSTRING('the database is in use: ' || others || ' other attachment'
-           || IIF(others = 1, CAST(' is' AS VARCHAR(5)), CAST('s are' AS VARCHAR(5))) || ' connected, so nothing was ' || )" + verb
-           + R"( || '; disconnect the applications or take the database to yourself (gfix -shut single '
-           || '-force 60 DATABASE; gfix -online DATABASE afterwards), then run the script again' FROM 1 FOR 250);
+    line = refusal;
 )" + keep_line(walk) + R"(    left_alone = pending;
   END
   -- One function at a time, in name order: no cursor stays open on the
