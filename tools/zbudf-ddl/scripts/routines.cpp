@@ -242,10 +242,13 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
         "-- zbUdr-win1251.sql and for one switched from the legacy functions by\n"
         "-- zbudf-ddl --udr --alter.\n"
         "-- A function that views, procedures, triggers or other objects use is\n"
-        "-- kept, and its line names them; drop or change those first. One line per\n"
-        "-- function; isql exits with status 1 when one was kept, 0 otherwise (also\n"
-        "-- when there was nothing to drop). Run it with isql in the database; it\n"
-        "-- can run again.\n\n",
+        "-- kept, and its line names them; drop or change those first. A routine\n"
+        "-- of a package is named: a package cannot lose one function. Nothing\n"
+        "-- changes while other attachments are connected or the database is\n"
+        "-- read-only. One line per function, printed once the COMMIT is done;\n"
+        "-- isql exits with status 1 when one was kept, 0 otherwise (also when\n"
+        "-- there was nothing to drop). Run it with isql in the database; it can\n"
+        "-- run again.\n\n",
         udr_module.c_str(), udr_module.c_str(), udr_module.c_str(), udr_module.c_str());
     print_walk(walk);
 }
@@ -362,11 +365,17 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
         "-- declaration does not match its entry point (argument count, argument\n"
         "-- and result types, BY VALUE, FREE_IT) is not switched, and its line says\n"
         "-- how it differs.\n"
-        "-- One line per function; isql exits with status 1 when one was not\n"
-        "-- switched, 0 otherwise (also when there was nothing to switch). Run it\n"
-        "-- with isql in the database; it can run again. Attachments that ran a\n"
-        "-- procedure before may go on calling the legacy function until they\n"
-        "-- reconnect.\n"
+        "-- The legacy module's exports without an external routine (getudf,\n"
+        "-- getparam, ZB_datetime_to_str, ...) are named, not switched.\n"
+        "-- Nothing changes while other attachments are connected, while the\n"
+        "-- database is read-only, or when the server cannot load the UDR module:\n"
+        "-- one line says so. After the COMMIT every index over a switched function\n"
+        "-- is rebuilt, and the CHECK constraints and computed columns over one are\n"
+        "-- named: they now get the routine's answers.\n"
+        "-- One line per function, printed once the COMMIT is done; isql exits\n"
+        "-- with status 1 when one was not switched or an index not rebuilt, 0\n"
+        "-- otherwise (also when there was nothing to switch). Run it with isql in\n"
+        "-- the database; it can run again.\n"
         "-- Afterwards zbUdr-drop.sql is the script that drops these functions.\n\n",
         legacy_module.c_str(), udr_module.c_str(), udr_module.c_str(), udr_module.c_str(),
         legacy_module.c_str());
