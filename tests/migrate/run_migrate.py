@@ -693,8 +693,12 @@ COMMIT;
                                    "SELECT 'p2 again|' || part FROM p2('abcdef');\n").encode(self.config.codec))
         files["switch"].write_bytes((f"CONNECT '{path}' USER 'SYSDBA';\n" + self.scripts.switch)
                                     .encode(self.config.codec))
+        files["drop"] = work / f"{name}.drop"
+        files["drop"].write_bytes((f"CONNECT '{path}' USER 'SYSDBA';\n" + self.scripts.legacy_drop)
+                                  .encode(self.config.codec))
         out = {k: work / f"{name}.{k}" for k in ("hold.out", "hold.err", "hold.rc", "switch.out",
-                                                 "switch.err", "switch.rc")}
+                                                 "switch.err", "switch.rc", "drop.out", "drop.err",
+                                                 "drop.rc")}
         cs = self.config.connection
         # The second attachment is given 30 s for its call after the switch;
         # one that has not returned by then is ended by its process id.
@@ -704,6 +708,8 @@ holder=$!
 for i in $(seq 600); do [ -e {files['ready']} ] && break; sleep 0.1; done
 isql-fb -q -ch {cs} -i {files['switch']} > {out['switch.out']} 2> {out['switch.err']}
 echo $? > {out['switch.rc']}
+isql-fb -q -ch {cs} -i {files['drop']} > {out['drop.out']} 2> {out['drop.err']}
+echo $? > {out['drop.rc']}
 touch {files['go']}
 for i in $(seq 300); do kill -0 $holder 2> /dev/null || break; sleep 0.1; done
 if kill -0 $holder 2> /dev/null; then
@@ -724,6 +730,14 @@ fi
                     "disconnect the applications or take the database to yourself (gfix -shut single "
                     "-force 60 DATABASE; gfix -online DATABASE afterwards), then run the script again"],
                    f"legacy functions of module zbUdf not switched: {n}, see the lines above")
+        # The legacy drop script alike; the view and the procedure keep some
+        # of the functions, but nothing is dropped at all.
+        self.judge("busy: legacy drop script beside a second attachment", int(out["drop.rc"].read_text()),
+                   out["drop.out"].read_bytes(), out["drop.err"].read_bytes(), 1,
+                   ["the database is in use: 1 other attachment is connected, so nothing was dropped; "
+                    "disconnect the applications or take the database to yourself (gfix -shut single "
+                    "-force 60 DATABASE; gfix -online DATABASE afterwards), then run the script again"],
+                   f"legacy functions of module zbUdf not dropped: {n}, see the lines above")
         holder = out["hold.rc"].read_text().strip()
         if holder != "0":
             self.fail("busy: the second attachment", f"its call after the switch: {holder}")
