@@ -29,7 +29,29 @@ the lines and the errors it must give:
   removal   the shipped create script with a view and a procedure, removed
             with the legacy drop script;
   routines  the shipped external-routine script, which the switch and the
-            legacy drop script leave alone and its drop script removes.
+            legacy drop script leave alone and its drop script removes;
+  busy      a second attachment that has run procedures over the functions
+            (one in NONE, which a UTF8 database switches to UTF8) stays
+            connected: the switch and the legacy drop script change nothing
+            and say so, its next calls answer as before (the engine could
+            spin them forever after a switch), and the switch runs once it
+            has left;
+  indexes   expression indexes over LEN, a CHECK constraint and a computed
+            column: the switch rebuilds the indexes, an indexed query gives
+            the rows of a natural scan, a UNIQUE index whose keys collide
+            once LEN counts characters is named; the drop script names the
+            constraint and the column as written;
+  refusals  the switch without the UDR module, in a read-only database and
+            as a user without the right: nothing changes, one line says why;
+  exports   hand declarations on getparam, getudf and ZB_datetime_to_str,
+            which the switch names and the legacy drop script drops;
+  packages  a package beside the routines: a view over its own LEN keeps no
+            standalone function, its routine of the module is named until
+            the package goes.
+
+Two attachments at once need an engine that shares a database between
+processes: Firebird 3 in a second private root in Classic mode, Firebird 4
+with ServerMode = Classic in its overlay.
 
 Firebird 3 is this machine's embedded engine in a private root; Firebird 4
 an overlay of the Debian 13 root of scripts/debian-root.sh, which needs root
