@@ -865,6 +865,25 @@ COMMIT;
         wrong = [l for l in printed if refused not in l]
         if len(printed) != n or wrong:
             self.fail("refusals: switch as a user without the right", f"{len(printed)} lines", wrong)
+        # A COMMIT that fails (here a trigger's exception) undoes everything;
+        # one line says so, after the server's error.
+        self.isql("refusals: a trigger that refuses the COMMIT of external routines", db, """CREATE EXCEPTION NO_UDR 'no external routines here';
+SET TERM ^ ;
+CREATE TRIGGER NO_UDR_COMMIT ON TRANSACTION COMMIT AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$ENGINE_NAME = 'UDR')) THEN
+    EXCEPTION NO_UDR;
+END^
+SET TERM ; ^
+COMMIT;
+""", lines=[])
+        self.isql("refusals: switch whose COMMIT fails", db, self.scripts.switch, rc=1,
+                  lines=["nothing was switched: the COMMIT failed with the error printed above; where it "
+                         "says \"UDR module not loaded\", the server cannot load module zbUdr (libzbUdr.so "
+                         "in its plugins/udr folder) from the path the error names"],
+                  error="no external routines here")
+        self.isql("refusals: drop the trigger", db, "DROP TRIGGER NO_UDR_COMMIT;\nDROP EXCEPTION NO_UDR;\n"
+                  "COMMIT;\n", lines=[])
         self.isql("refusals: still legacy", db, "SET HEADING OFF;\nSELECT 'legacy|' || COUNT(*) FROM "
                   "RDB$FUNCTIONS WHERE RDB$LEGACY_FLAG = 1 AND RDB$SYSTEM_FLAG = 0;\n",
                   lines=[f"legacy|{n}"])

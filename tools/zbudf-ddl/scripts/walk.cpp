@@ -452,13 +452,16 @@ AS
 )" + keep_line(walk) + R"(  END
   ignored = RDB$SET_CONTEXT('USER_SESSION', )" + variable("_DONE") + R"(, done);
   ignored = RDB$SET_CONTEXT('USER_SESSION', )" + variable("_LEFT") + R"(, left_alone);
+  ignored = RDB$SET_CONTEXT('USER_SESSION', )" + variable("_TRANSACTION") + R"(, CURRENT_TRANSACTION);
   ignored = RDB$SET_CONTEXT('USER_SESSION', )" + variable("_LINES") + R"(, lines);
 END^
 COMMIT^
 
--- The lines, once the COMMIT is done. isql undoes a transaction whose
--- COMMIT failed: then the first function changed is as it was, and one
--- line says that nothing changed.
+-- The lines, once the COMMIT is done. A COMMIT that failed leaves either
+-- the same transaction going on (a trigger on the COMMIT refused it) or,
+-- where isql undid it, the first function changed as it was: either way
+-- one line says that nothing changed, and the ROLLBACK after this block
+-- undoes what is left.
 EXECUTE BLOCK RETURNS (LINE VARCHAR(250) CHARACTER SET UTF8)
 AS
   DECLARE lines INTEGER;
@@ -485,7 +488,8 @@ AS
     SUSPEND;
     failed = 'nothing was ' || )" + verb + R"( || ', see the error above';
   END
-  ELSE IF (done > 0 AND NOT ()" + walk.committed + R"()) THEN
+  ELSE IF (CURRENT_TRANSACTION = CAST(RDB$GET_CONTEXT('USER_SESSION', )" + variable("_TRANSACTION") +
+                             R"() AS BIGINT) OR (done > 0 AND NOT ()" + walk.committed + R"())) THEN
   BEGIN
     LINE = SUBSTRING('nothing was ' || )" + verb + R"( || ': the COMMIT failed ' || )" +
                              sql_literal(walk.commit_failed) + R"( FROM 1 FOR 250);
@@ -509,7 +513,9 @@ AS
   END
   ignored = RDB$SET_CONTEXT('USER_SESSION', )" + variable("_FAILED") + R"(, failed);
 END^
-COMMIT^
+-- The printing block changed nothing itself (the indexes were rebuilt in
+-- transactions of their own).
+ROLLBACK^
 
 -- Fails, and so makes isql exit with status 1, when a function above was
 -- left as it was. The message is the text of a failed conversion, the one
