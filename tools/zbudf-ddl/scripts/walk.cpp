@@ -488,8 +488,9 @@ AS
     SUSPEND;
     failed = 'nothing was ' || )" + verb + R"( || ', see the error above';
   END
-  ELSE IF (CURRENT_TRANSACTION = CAST(RDB$GET_CONTEXT('USER_SESSION', )" + variable("_TRANSACTION") +
-                             R"() AS BIGINT) OR (done > 0 AND NOT ()" + walk.committed + R"())) THEN
+  -- Compared as text: dialect 1 has no BIGINT.
+  ELSE IF (RDB$GET_CONTEXT('USER_SESSION', )" + variable("_TRANSACTION") + R"() = '' || CURRENT_TRANSACTION
+           OR (done > 0 AND NOT ()" + walk.committed + R"())) THEN
   BEGIN
     LINE = SUBSTRING('nothing was ' || )" + verb + R"( || ': the COMMIT failed ' || )" +
                              sql_literal(walk.commit_failed) + R"( FROM 1 FOR 250);
