@@ -17,8 +17,9 @@ grep -q "^    EXECUTE STATEMENT '$" "$work/ddl.sql" || fail "TRIM not declared t
 grep -q "^  ENTRY_POINT ''ZB_trim'' MODULE_NAME ''zbUdf''';$" "$work/ddl.sql" || fail "TRIM's statement text"
 "$tool" --drop "$module" > "$work/drop.sql"
 # The drop script works on what the database declares (tests/migrate runs
-# it): one block over the module's 42 entry points, no statement per name.
-[ "$(grep -o "'ZB_[a-z_]*'" "$work/drop.sql" | sort -u | wc -l)" -eq 42 ] || fail "expected 42 entry points in the drop script"
+# it): one block over the module's 42 entry points and its 7 other ZB_
+# exports, no statement per name.
+[ "$(grep -o "'ZB_[a-z_]*'" "$work/drop.sql" | sort -u | wc -l)" -eq 49 ] || fail "expected 49 entry points in the drop script"
 ! grep -q '^DROP ' "$work/drop.sql" || fail "a DROP statement outside the block"
 cmp -s "$work/drop.sql" "$build_dir/zbUdf-drop.sql" || fail "build's zbUdf-drop.sql differs from the tool's output"
 "$tool" --module-name "o'dd" "$module" > "$work/named.sql"

@@ -29,7 +29,29 @@ the lines and the errors it must give:
   removal   the shipped create script with a view and a procedure, removed
             with the legacy drop script;
   routines  the shipped external-routine script, which the switch and the
-            legacy drop script leave alone and its drop script removes.
+            legacy drop script leave alone and its drop script removes;
+  busy      a second attachment that has run procedures over the functions
+            (one in NONE, which a UTF8 database switches to UTF8) stays
+            connected: the switch and the legacy drop script change nothing
+            and say so, its next calls answer as before (the engine could
+            spin them forever after a switch), and the switch runs once it
+            has left;
+  indexes   expression indexes over LEN, a CHECK constraint and a computed
+            column: the switch rebuilds the indexes, an indexed query gives
+            the rows of a natural scan, a UNIQUE index whose keys collide
+            once LEN counts characters is named; the drop script names the
+            constraint and the column as written;
+  refusals  the switch without the UDR module, in a read-only database and
+            as a user without the right: nothing changes, one line says why;
+  exports   hand declarations on getparam, getudf and ZB_datetime_to_str,
+            which the switch names and the legacy drop script drops;
+  packages  a package beside the routines: a view over its own LEN keeps no
+            standalone function, its routine of the module is named until
+            the package goes.
+
+Two attachments at once need an engine that shares a database between
+processes: Firebird 3 in a second private root in Classic mode, Firebird 4
+with ServerMode = Classic in its overlay.
 
 Firebird 3 is this machine's embedded engine in a private root; Firebird 4
 an overlay of the Debian 13 root of scripts/debian-root.sh, which needs root
@@ -47,6 +69,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 DEBIAN_ROOT = HERE.parent.parent / "scripts" / "debian-root.sh"
+FIREBIRD_CONF = HERE.parent.parent / "scripts" / "firebird-conf.sh"
 sys.path.insert(0, str(HERE.parent / "engine"))
 from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
 
@@ -102,6 +125,15 @@ class Fb3:
         shutil.copy(args.udr_module, work / "udr" / "libzbUdrx.so")
         self.other_udr_module = "zbUdrx"
 
+        # For two attachments at once, a root whose engine shares the
+        # database between processes; and one whose UDR folder is empty.
+        self.classic_env, _ = private_root(work, args.module, udr_dir=work / "udr", name="classic")
+        conf = Path(self.classic_env["FIREBIRD"]) / "firebird.conf"
+        conf.write_text(subprocess.run(["bash", str(FIREBIRD_CONF), str(conf), "ServerMode = Classic"],
+                                       check=True, stdout=subprocess.PIPE, text=True).stdout)
+        (work / "udr-none").mkdir()
+        self.no_udr_env, _ = private_root(work, args.module, udr_dir=work / "udr-none", name="no-udr")
+
     def path(self, name):
         return str(self.work / name)
 
@@ -111,6 +143,17 @@ class Fb3:
         run = subprocess.run(["isql-fb", "-q", "-ch", charset, "-i", str(file)], env=self.env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=300)
+        return run.returncode, run.stdout, run.stderr
+
+    def shell(self, script, name, mode):
+        """Runs a bash script in the engine's environment: mode "classic"
+        (several processes on one database), "no-udr" (no UDR module) or
+        "plain"."""
+        file = self.work / f"{name}.sh"
+        file.write_text(script)
+        env = {"classic": self.classic_env, "no-udr": self.no_udr_env, "plain": self.env}[mode]
+        run = subprocess.run(["bash", str(file)], env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
         return run.returncode, run.stdout, run.stderr
 
 
@@ -138,6 +181,18 @@ class Fb4:
         command = ["bash", str(DEBIAN_ROOT), "13", "exec", "--bind", str(self.work),
                    "--udf", self.args.module, "--udr", self.args.udr_module, "--",
                    "isql-fb", "-q", "-ch", charset, "-i", str(file)]
+        run = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=600)
+        return run.returncode, run.stdout, run.stderr
+
+    def shell(self, script, name, mode):
+        file = self.work / f"{name}.sh"
+        if mode == "classic":
+            script = "echo 'ServerMode = Classic' >> /etc/firebird/4.0/firebird.conf\n" + script
+        file.write_text(script)
+        udr = [] if mode == "no-udr" else ["--udr", self.args.udr_module]
+        command = ["bash", str(DEBIAN_ROOT), "13", "exec", "--bind", str(self.work),
+                   "--udf", self.args.module, *udr, "--", "bash", str(file)]
         run = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=600)
         return run.returncode, run.stdout, run.stderr
@@ -176,14 +231,19 @@ class Session:
         for line in list(detail)[:60]:
             print("   ", line)
 
-    def isql(self, where, db, body, rc=0, lines=None, error=None, create=False, user="SYSDBA"):
+    def db_path(self, db):
+        return self.engine.path(f"{self.config.name}-{db}.fdb")
+
+    def isql(self, where, db, body, rc=0, lines=None, error=None, create=False, user="SYSDBA",
+             mode=None):
         """Runs body in a session of its own on database db and returns the
         lines it printed. rc is the exit status it must give; lines, when
         given, the lines it must print (in any order); error a text that
         standard error must hold (else standard error must be empty). The
-        embedded engine takes the user's name without a password."""
+        embedded engine takes the user's name without a password. mode
+        "no-udr" runs it where the UDR module is missing."""
+        path = self.db_path(db)
         db = f"{self.config.name}-{db}"
-        path = self.engine.path(f"{db}.fdb")
         if create:
             head = (f"SET SQL DIALECT {self.dialect};\n"
                     f"CREATE DATABASE '{path}' USER 'SYSDBA' "
@@ -191,8 +251,19 @@ class Session:
         else:
             head = f"CONNECT '{path}' USER '{user}';\n"
         self.runs += 1
-        status, out, err = self.engine.isql((head + body).encode(self.config.codec),
-                                            f"{db}-{self.runs}", self.config.connection)
+        name = f"{db}-{self.runs}"
+        if mode is None:
+            status, out, err = self.engine.isql((head + body).encode(self.config.codec), name,
+                                                self.config.connection)
+        else:
+            sql = Path(self.engine.path(f"{name}.sql"))
+            sql.write_bytes((head + body).encode(self.config.codec))
+            status, out, err = self.engine.shell(
+                f"exec isql-fb -q -ch {self.config.connection} -i {sql}\n", name, mode)
+        return self.judge(where, status, out, err, rc, lines, error)
+
+    def judge(self, where, status, out, err, rc, lines, error):
+        """The lines printed on out, after the checks isql() describes."""
         printed = [l.rstrip() for l in out.decode(self.config.codec, "replace").split("\n")
                    if l.strip()]
         errors = err.decode(self.config.codec, "replace").strip()
@@ -604,6 +675,289 @@ SELECT 'upper|' || S_UPPER('ёжик') || ' ' || LEN('ёжик') FROM RDB$DATABA
                   lines=[f"{n} (zbUdr!{e}): dropped" for n, e, _ in catalogue])
         self.kept_functions("routines: left", db, [])
 
+    # ---- a database in use, indexes, refusals, packages, other exports ---
+
+    def switched_all(self):
+        return [self.switched(n, e, t) for n, e, t in self.catalogue()]
+
+    def busy(self):
+        """The switch refused while a second attachment that has run a
+        procedure over a function is connected; that attachment's next call
+        answers as before; done once it has left."""
+        db = "busy"
+        self.declared_from_script(db)
+        # Text in NONE, which in a UTF8 database becomes UTF8: the change under
+        # which the engine spun the other attachment's next call.
+        self.isql("busy: a function in NONE and a procedure over it", db, """DECLARE EXTERNAL FUNCTION MY_SUBSTR
+  CSTRING(40) CHARACTER SET NONE, INTEGER, INTEGER RETURNS CSTRING(40) CHARACTER SET NONE
+  ENTRY_POINT 'ZB_substr' MODULE_NAME 'zbUdf';
+COMMIT;
+SET TERM ^ ;
+CREATE PROCEDURE P2 (X VARCHAR(40)) RETURNS (PART VARCHAR(40)) AS
+BEGIN
+  PART = MY_SUBSTR(X, 2, 3);
+  SUSPEND;
+END^
+SET TERM ; ^
+COMMIT;
+""", lines=[])
+        path = self.db_path(db)
+        work = Path(self.engine.path(""))
+        name = f"{self.config.name}-busy-{self.runs}"
+        files = {k: work / f"{name}.{k}" for k in ("hold", "wait", "switch", "ready", "go")}
+        files["wait"].write_text(f"touch {files['ready']}\n"
+                                 f"for i in $(seq 600); do [ -e {files['go']} ] && break; sleep 0.1; done\n")
+        files["hold"].write_bytes((f"CONNECT '{path}' USER 'SYSDBA';\nSET HEADING OFF;\n"
+                                   "SELECT 'p|' || r FROM p(1);\n"
+                                   "SELECT 'p2|' || part FROM p2('abcdef');\nCOMMIT;\n"
+                                   f"SHELL bash {files['wait']};\n"
+                                   "SELECT 'p again|' || r FROM p(1);\n"
+                                   "SELECT 'p2 again|' || part FROM p2('abcdef');\n").encode(self.config.codec))
+        files["switch"].write_bytes((f"CONNECT '{path}' USER 'SYSDBA';\n" + self.scripts.switch)
+                                    .encode(self.config.codec))
+        files["drop"] = work / f"{name}.drop"
+        files["drop"].write_bytes((f"CONNECT '{path}' USER 'SYSDBA';\n" + self.scripts.legacy_drop)
+                                  .encode(self.config.codec))
+        out = {k: work / f"{name}.{k}" for k in ("hold.out", "hold.err", "hold.rc", "switch.out",
+                                                 "switch.err", "switch.rc", "drop.out", "drop.err",
+                                                 "drop.rc")}
+        cs = self.config.connection
+        # The second attachment is given 30 s for its call after the switch;
+        # one that has not returned by then is ended by its process id.
+        driver = f"""rm -f {files['ready']} {files['go']}
+isql-fb -q -ch {cs} -i {files['hold']} > {out['hold.out']} 2> {out['hold.err']} &
+holder=$!
+for i in $(seq 600); do [ -e {files['ready']} ] && break; sleep 0.1; done
+isql-fb -q -ch {cs} -i {files['switch']} > {out['switch.out']} 2> {out['switch.err']}
+echo $? > {out['switch.rc']}
+isql-fb -q -ch {cs} -i {files['drop']} > {out['drop.out']} 2> {out['drop.err']}
+echo $? > {out['drop.rc']}
+touch {files['go']}
+for i in $(seq 300); do kill -0 $holder 2> /dev/null || break; sleep 0.1; done
+if kill -0 $holder 2> /dev/null; then
+  kill -9 $holder; wait $holder; echo hung > {out['hold.rc']}
+else
+  wait $holder; echo $? > {out['hold.rc']}
+fi
+"""
+        self.runs += 1
+        status, _, err = self.engine.shell(driver, name, "classic")
+        if status != 0:
+            self.fail("busy: two attachments", f"the driver exited with {status}", [err.decode()])
+            return
+        n = len(self.catalogue()) + 1
+        self.judge("busy: switch beside a second attachment", int(out["switch.rc"].read_text()),
+                   out["switch.out"].read_bytes(), out["switch.err"].read_bytes(), 1,
+                   ["the database is in use: 1 other attachment is connected, so nothing was switched; "
+                    "disconnect the applications or take the database to yourself (gfix -shut single "
+                    "-force 60 DATABASE; gfix -online DATABASE afterwards), then run the script again"],
+                   f"legacy functions of module zbUdf not switched: {n}, see the lines above")
+        # The legacy drop script alike; the view and the procedure keep some
+        # of the functions, but nothing is dropped at all.
+        self.judge("busy: legacy drop script beside a second attachment", int(out["drop.rc"].read_text()),
+                   out["drop.out"].read_bytes(), out["drop.err"].read_bytes(), 1,
+                   ["the database is in use: 1 other attachment is connected, so nothing was dropped; "
+                    "disconnect the applications or take the database to yourself (gfix -shut single "
+                    "-force 60 DATABASE; gfix -online DATABASE afterwards), then run the script again"],
+                   f"legacy functions of module zbUdf not dropped: {n}, see the lines above")
+        holder = out["hold.rc"].read_text().strip()
+        if holder != "0":
+            self.fail("busy: the second attachment", f"its call after the switch: {holder}")
+        self.judge("busy: the second attachment", 0, out["hold.out"].read_bytes(),
+                   out["hold.err"].read_bytes(), 0, ["p|15.03.2010 1", "p2|bcd", "p again|15.03.2010 1",
+                                                       "p2 again|bcd"], None)
+        self.isql("busy: switch once it has left", db, self.scripts.switch,
+                  lines=self.switched_all() + [self.switched("MY_SUBSTR", "ZB_substr", True, "none")])
+        self.isql("busy: the procedure after", db, "SET HEADING OFF;\nSELECT 'p|' || r FROM p(1);\n",
+                  lines=["p|15.03.2010 1"])
+
+    INDEX_QUERIES = ("= 4", "= 8", "= 2", "IS NULL")
+
+    def indexes(self):
+        """Expression indexes over LEN rebuilt by the switch: an indexed
+        query gives the rows of a natural scan; a UNIQUE index whose keys
+        collide once LEN counts characters is named and left inactive."""
+        db = "indexes"
+        self.isql("indexes: create script", db, self.scripts.create[self.config.declare],
+                  lines=self.set_up_lines(), create=True)
+        changes = self.config.script.before.length != self.config.script.after.length
+        unique = ("'ёж'", "'ab'") if changes else ("'ёж'", "'abc'")
+        self.isql("indexes: tables and indexes", db, f"""CREATE TABLE T (ID INTEGER, NAME VARCHAR(20),
+  NLEN COMPUTED BY (LEN(NAME)), CONSTRAINT C_LEN CHECK (LEN(NAME) < 50));
+CREATE TABLE U (NAME VARCHAR(20));
+COMMIT;
+INSERT INTO T VALUES (1, 'ёлка');
+INSERT INTO T VALUES (2, 'abcd');
+INSERT INTO T VALUES (3, NULL);
+INSERT INTO T VALUES (4, 'ab');
+INSERT INTO U VALUES ({unique[0]});
+INSERT INTO U VALUES ({unique[1]});
+COMMIT;
+CREATE INDEX IX_LEN ON T COMPUTED BY (LEN(NAME));
+CREATE UNIQUE INDEX UX_LEN ON U COMPUTED BY (LEN(NAME));
+COMMIT;
+""", lines=[])
+        gets = ("it now gets the external routine's answers (NULL for a NULL argument, "
+                "text in UTF8 counted in characters)")
+        lines = self.switched_all() + [
+            "index IX_LEN of table T (over LEN): rebuilt",
+            f"CHECK constraint C_LEN of table T calls LEN: {gets}",
+            f"computed column T.NLEN calls LEN: {gets}"]
+        if changes:
+            ux = '"UX_LEN"' if self.dialect == 3 else "UX_LEN"
+            lines.append("index UX_LEN of table U (over LEN): NOT rebuilt, left inactive: a UNIQUE index "
+                         "whose keys now collide (SQLCODE -803, GDSCODE 335544349); change the rows that "
+                         f"now give the same key, then ALTER INDEX {ux} ACTIVE")
+        else:
+            lines.append("index UX_LEN of table U (over LEN): rebuilt")
+        self.isql("indexes: switch", db, self.scripts.switch, rc=1 if changes else 0, lines=lines,
+                  error="indexes not rebuilt: 1, see the lines above" if changes else None)
+        for condition in self.INDEX_QUERIES:
+            plan = self.isql(f"indexes: plan of LEN(NAME) {condition}", db,
+                             f"SET PLANONLY ON;\nSELECT ID FROM T WHERE LEN(NAME) {condition};\n")
+            if plan != ["PLAN (T INDEX (IX_LEN))"]:
+                self.fail("indexes: plan", f"LEN(NAME) {condition}: {plan}")
+            indexed = self.isql(f"indexes: LEN(NAME) {condition}", db,
+                                f"SET HEADING OFF;\nSELECT 'row|' || ID FROM T WHERE LEN(NAME) {condition};\n")
+            natural = self.isql(f"indexes: LEN(NAME) + 0 {condition}", db,
+                                f"SET HEADING OFF;\nSELECT 'row|' || ID FROM T WHERE LEN(NAME) + 0 {condition};\n")
+            if sorted(indexed) != sorted(natural):
+                self.fail("indexes: indexed rows", f"LEN(NAME) {condition}: {indexed} through the index, "
+                          f"{natural} in a natural scan")
+        # The drop script names the constraint and the column as written.
+        printed = self.isql("indexes: routines' drop script", db, self.scripts.routine_drop, rc=1,
+                            error="external routines of module zbUdr not dropped: 1, see the lines above")
+        used = [l for l in printed if l.startswith("LEN (zbUdr!ZB_length): NOT dropped: used by ")]
+        users = sorted(used[0].split(" used by ", 1)[1].split(", ")) if used else []
+        # The engine drops an inactive index's dependencies.
+        if users != (["CHECK constraint C_LEN of table T", "computed column T.NLEN", "index IX_LEN"]
+                     + ([] if changes else ["index UX_LEN"])):
+            self.fail("indexes: routines' drop script", f"LEN's users: {users}", printed)
+
+    def refusals(self):
+        """The switch with the UDR module missing, in a read-only database
+        and as a user without the right: nothing changes, one line says
+        why; then the switch as it should be."""
+        db = "refusals"
+        self.isql("refusals: create script", db, self.scripts.create[self.config.declare],
+                  lines=self.set_up_lines(), create=True)
+        n = len(self.catalogue())
+        self.isql("refusals: switch without the UDR module", db, self.scripts.switch, rc=1, mode="no-udr",
+                  lines=["nothing was switched: the server cannot load module zbUdr (libzbUdr.so in its "
+                         "plugins/udr folder, on Windows zbUdr.dll): install it there and run the script "
+                         "again (GDSCODE 335544382)"],
+                  error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
+        path = self.db_path(db)
+        self.runs += 1
+        self.engine.shell(f"exec gfix -mode read_only {path}\n", f"{self.config.name}-ro-{self.runs}", "plain")
+        self.isql("refusals: switch in a read-only database", db, self.scripts.switch, rc=1,
+                  lines=["the database is read-only: nothing was switched; make it writable (gfix -mode "
+                         "read_write DATABASE) and run the script again"],
+                  error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
+        self.runs += 1
+        self.engine.shell(f"exec gfix -mode read_write {path}\n", f"{self.config.name}-rw-{self.runs}", "plain")
+        printed = self.isql("refusals: switch as a user without the right", db, self.scripts.switch,
+                            rc=1, user="BOB",
+                            error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
+        refused = ("NOT switched: the engine refused ALTER FUNCTION: user BOB may not change it (not "
+                   "SYSDBA, the database's owner or the function's owner): run the script as one of them "
+                   "(SQLCODE ")
+        wrong = [l for l in printed if refused not in l]
+        if len(printed) != n or wrong:
+            self.fail("refusals: switch as a user without the right", f"{len(printed)} lines", wrong)
+        # A COMMIT that fails (here a trigger's exception) undoes everything;
+        # one line says so, after the server's error.
+        self.isql("refusals: a trigger that refuses the COMMIT of external routines", db, """CREATE EXCEPTION NO_UDR 'no external routines here';
+SET TERM ^ ;
+CREATE TRIGGER NO_UDR_COMMIT ON TRANSACTION COMMIT AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$ENGINE_NAME = 'UDR')) THEN
+    EXCEPTION NO_UDR;
+END^
+SET TERM ; ^
+COMMIT;
+""", lines=[])
+        self.isql("refusals: switch whose COMMIT fails", db, self.scripts.switch, rc=1,
+                  lines=["nothing was switched: the COMMIT failed with the error printed above; where it "
+                         "says \"UDR module not loaded\", the server cannot load module zbUdr (libzbUdr.so "
+                         "in its plugins/udr folder) from the path the error names"],
+                  error="no external routines here")
+        self.isql("refusals: drop the trigger", db, "DROP TRIGGER NO_UDR_COMMIT;\nDROP EXCEPTION NO_UDR;\n"
+                  "COMMIT;\n", lines=[])
+        self.isql("refusals: still legacy", db, "SET HEADING OFF;\nSELECT 'legacy|' || COUNT(*) FROM "
+                  "RDB$FUNCTIONS WHERE RDB$LEGACY_FLAG = 1 AND RDB$SYSTEM_FLAG = 0;\n",
+                  lines=[f"legacy|{n}"])
+        self.isql("refusals: switch", db, self.scripts.switch, lines=self.switched_all())
+
+    def exports(self):
+        """Declarations by hand on the module's exports without a routine:
+        the switch names each, the legacy drop script drops them."""
+        db = "exports"
+        self.isql("exports: declarations", db, """DECLARE EXTERNAL FUNCTION MY_DTS DOUBLE PRECISION
+  RETURNS CSTRING(36) FREE_IT ENTRY_POINT 'ZB_datetime_to_str' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION GETPARAM INTEGER RETURNS INTEGER BY VALUE
+  ENTRY_POINT 'getparam' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION GETUDF INTEGER RETURNS CSTRING(120)
+  ENTRY_POINT 'getudf' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION MY_ROUND DOUBLE PRECISION, INTEGER RETURNS DOUBLE PRECISION BY VALUE
+  ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdf';
+COMMIT;
+""", lines=[], create=True)
+        self.expect("exports: answers", self.answers("exports: answers", db,
+                    "SELECT 'dts|' || MY_DTS(40252.75) FROM RDB$DATABASE;\n"
+                    "SELECT 'param|' || GETPARAM(2) FROM RDB$DATABASE;\n"),
+                    {"dts": "15.03.2010 18:00:00", "param": "43"})
+        why = ("NOT switched: no external routine takes its place: it stays a legacy function, which needs "
+               "module zbUdf installed; drop it (DROP EXTERNAL FUNCTION) where nothing needs it")
+        self.isql("exports: switch", db, self.scripts.switch, rc=1,
+                  lines=[f"GETPARAM (getparam): {why}", f"GETUDF (getudf): {why}",
+                         f"MY_DTS (ZB_datetime_to_str): {why}", self.switched("MY_ROUND", "ZB_round", False)],
+                  error="legacy functions of module zbUdf not switched: 3, see the lines above")
+        self.isql("exports: legacy drop script", db, self.scripts.legacy_drop,
+                  lines=["GETPARAM (getparam): dropped", "GETUDF (getudf): dropped",
+                         "MY_DTS (ZB_datetime_to_str): dropped",
+                         "1 functions are external routines of module zbUdr, which zbUdr-drop.sql drops"])
+        self.kept_functions("exports: left", db, ["MY_ROUND"])
+
+    def packages(self):
+        """A package beside the module's routines: a view over its own LEN
+        does not keep the standalone LEN, and its routine of the module is
+        named until the package is dropped."""
+        db = "packages"
+        self.isql("packages: routines", db, self.scripts.routines[self.config.declare],
+                  lines=self.set_up_lines(), create=True)
+        self.isql("packages: a package and a view", db, """SET TERM ^ ;
+CREATE PACKAGE PKG AS
+BEGIN
+  FUNCTION LEN (A VARCHAR(180)) RETURNS INTEGER;
+  FUNCTION ZR (A DOUBLE PRECISION, B INTEGER) RETURNS DOUBLE PRECISION;
+END^
+CREATE PACKAGE BODY PKG AS
+BEGIN
+  FUNCTION LEN (A VARCHAR(180)) RETURNS INTEGER AS BEGIN RETURN CHAR_LENGTH(A); END
+  FUNCTION ZR (A DOUBLE PRECISION, B INTEGER) RETURNS DOUBLE PRECISION
+    EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;
+END^
+SET TERM ; ^
+COMMIT;
+CREATE VIEW VP (L, R) AS SELECT PKG.LEN('abc'), PKG.ZR(2.345, 2) FROM RDB$DATABASE;
+COMMIT;
+""", lines=[])
+        self.expect("packages: answers", self.answers("packages: answers", db,
+                    "SELECT 'vp|' || L || ' ' || R FROM VP;\n"), {"vp": "3 2.350000000000000"})
+        packaged = ("PKG.ZR (zbUdr!ZB_round): NOT dropped: a function of package PKG, which cannot lose one "
+                    "function: take ZR out of its header and body (ALTER PACKAGE, RECREATE PACKAGE BODY) "
+                    "or DROP PACKAGE PKG")
+        self.isql("packages: routines' drop script", db, self.scripts.routine_drop, rc=1,
+                  lines=[f"{n} (zbUdr!{e}): dropped" for n, e, _ in self.catalogue()] + [packaged],
+                  error="external routines of module zbUdr not dropped: 1, see the lines above")
+        self.isql("packages: again", db, self.scripts.routine_drop, rc=1, lines=[packaged],
+                  error="external routines of module zbUdr not dropped: 1, see the lines above")
+        self.isql("packages: drop the view and package", db, "DROP VIEW VP;\nDROP PACKAGE BODY PKG;\n"
+                  "DROP PACKAGE PKG;\nCOMMIT;\n", lines=[])
+        self.isql("packages: drop script at the end", db, self.scripts.routine_drop,
+                  lines=[self.none_line("routine drop")])
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -625,7 +979,9 @@ def main():
         engine = (Fb3 if args.engine == "fb3" else Fb4)(work, args)
         for config in CONFIGURATIONS:
             session = Session(engine, scripts, config, args.dialect)
-            for scenario in (session.hand, session.script, session.removal, session.routines):
+            for scenario in (session.hand, session.script, session.removal, session.routines,
+                             session.busy, session.indexes, session.refusals, session.exports,
+                             session.packages):
                 scenario()
             print(f"{config.name} dialect {args.dialect} ({args.engine}): {session.runs} isql "
                   f"sessions, {session.failures} failures")

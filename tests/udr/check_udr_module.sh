@@ -34,10 +34,13 @@ grep -E '^(CREATE FUNCTION |  RETURNS )' "$work/utf8.sql" > "$work/utf8-declarat
 grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180))$' "$work/udr.sql" || fail "TRIM not quoted or not VARCHAR(180)"
 # The drop script and the switch work on what the database declares
 # (tests/migrate runs them): the drop script on the routines of module
-# zbUdr, the switch on the module's 42 entry points.
+# zbUdr, the switch on the module's 42 entry points (its table written
+# twice: for the count before the visit and for the visit) and on its 9
+# other exports, which it names.
 grep -q "TRIM(f.RDB\$ENTRYPOINT) STARTING WITH 'zbUdr!')$" "$work/drop.sql" || fail "the drop script does not take module zbUdr's routines"
 ! grep -q '^DROP \|^ALTER ' "$work/drop.sql" "$work/alter.sql" || fail "a DROP or ALTER statement outside the blocks"
-[ "$(grep -c "^          WHEN 'ZB_[a-z_]*' THEN '" "$work/alter.sql")" -eq 42 ] || fail "expected 42 entry points in the switch"
+[ "$(grep "^          WHEN 'ZB_[a-z_]*' THEN '[^-]" "$work/alter.sql" | sort -u | wc -l)" -eq 42 ] || fail "expected 42 entry points in the switch"
+[ "$(grep "^          WHEN '[A-Za-z_]*' THEN '-'$" "$work/alter.sql" | sort -u | wc -l)" -eq 9 ] || fail "expected 9 other exports in the switch"
 grep -q '^CREATE FUNCTION NOW$' "$work/udr.sql" || fail "NOW should have no parameter list"
 grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail "ROUND's external name"
 [ "$(grep -c "'zbUdr!ZB_round'" "$work/udr.sql")" -eq 2 ] || fail "ROUND and RND share ZB_round"

@@ -32,31 +32,35 @@ void print_legacy_drop(const Catalogue& catalogue, const std::string& legacy_mod
     walk.signature = "''";
     walk.selection = legacy_functions(catalogue, legacy_module);
     walk.none = "no legacy function of module " + legacy_module + " is declared: nothing to drop";
-    walk.context = "ZBUDF_NOT_DROPPED";
+    walk.context = "ZBUDF_DROP";
     walk.failure = "legacy functions of module " + legacy_module + " not dropped: ";
     // A database switched to the external routines keeps them under the
     // same names; the line says which script removes those.
-    walk.variables += "  DECLARE routines INTEGER;\n";
-    walk.after = R"(  SELECT COUNT(*) FROM RDB$FUNCTIONS f
-  WHERE f.RDB$PACKAGE_NAME IS NULL AND )" + routines_of(udr_module) + R"(
-  INTO :routines;
-  IF (routines > 0) THEN
-  BEGIN
-    LINE = routines || )" + sql_literal(" functions are external routines of module " + udr_module +
-                                          ", which zbUdr-drop.sql drops") + R"(;
-    SUSPEND;
-  END
+    walk.after_variables = "  DECLARE routines INTEGER;\n";
+    walk.after = R"(    SELECT COUNT(*) FROM RDB$FUNCTIONS f
+    WHERE f.RDB$PACKAGE_NAME IS NULL AND )" + routines_of(udr_module) + R"(
+    INTO :routines;
+    IF (routines > 0) THEN
+    BEGIN
+      LINE = routines || )" + sql_literal(" functions are external routines of module " + udr_module +
+                                            ", which zbUdr-drop.sql drops") + R"(;
+      SUSPEND;
+    END
 )";
     std::printf(
         "-- Drops every legacy function of module %s that the database declares,\n"
         "-- whatever its name: each function whose MODULE_NAME is %s (with or\n"
         "-- without a folder before it and .so or .dll after it, in any case) and\n"
-        "-- whose ENTRY_POINT is one of the module's. Written by zbudf-ddl --drop.\n"
+        "-- whose ENTRY_POINT is one of the module's (its catalogue's and its other\n"
+        "-- exports: getudf, getparam, ZB_datetime_to_str, ...). Written by\n"
+        "-- zbudf-ddl --drop.\n"
         "-- A function that views, procedures, triggers or other objects use is\n"
-        "-- kept, and its line names them; drop or change those first. One line per\n"
-        "-- function; isql exits with status 1 when one was kept, 0 otherwise (also\n"
-        "-- when there was nothing to drop). Run it with isql in the database; it\n"
-        "-- can run again.\n"
+        "-- kept, and its line names them; drop or change those first. Nothing\n"
+        "-- changes while other attachments are connected or the database is\n"
+        "-- read-only. One line per function, printed once the COMMIT is done;\n"
+        "-- isql exits with status 1 when one was kept, 0 otherwise (also when\n"
+        "-- there was nothing to drop). Run it with isql in the database; it can\n"
+        "-- run again.\n"
         "-- A database switched to the external routines (zbudf-ddl --udr --alter)\n"
         "-- holds no legacy functions any more: zbUdr-drop.sql drops those.\n\n",
         legacy_module.c_str(), legacy_module.c_str());

@@ -54,6 +54,7 @@ constexpr const char* switch_variables = R"(  DECLARE db_set VARCHAR(63) CHARACT
   DECLARE in_characters BOOLEAN;
   DECLARE text_note VARCHAR(150) CHARACTER SET UTF8;
   DECLARE routine VARCHAR(255) CHARACTER SET UTF8;
+  DECLARE code INTEGER;
 )";
 
 // The database's default set, read once before the visit.
@@ -62,14 +63,21 @@ constexpr const char* read_database_set = R"(  SELECT TRIM(COALESCE(d.RDB$CHARAC
 
 // What a function becomes, chosen here alone; the reading of its
 // declaration below only applies none_becomes to each text in NONE.
-constexpr const char* choice = R"(    -- What the function becomes: the external routine of the same entry
+std::string choice(const std::string& legacy_module)
+{
+    return R"(    -- What the function becomes: the external routine of the same entry
     -- point, each text in the set it is declared in, but for text in NONE
     -- in a UTF8 database. Text in NONE takes the caller's bytes as they
     -- are, which in a UTF8 database are UTF-8: there it becomes UTF8, read
     -- in characters like the database's own text.
     routine = ep;
     none_becomes = IIF(db_set = 'UTF8', 'UTF8', 'NONE');
+    -- An export of the legacy module without a routine stays as it is.
+    IF (why IS NULL AND sig = '-') THEN
+      why = 'no external routine takes its place: it stays a legacy function, which needs module '
+            || )" + sql_literal(legacy_module) + R"( || ' installed; drop it (DROP EXTERNAL FUNCTION) where nothing needs it';
 )";
+}
 
 constexpr const char* read_declaration = R"(    declared = '';
     params = '';
@@ -193,19 +201,37 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
     walk.signature = "''";
     walk.selection = routines_of(udr_module);
     walk.none = "no external routine of module " + udr_module + " is declared: nothing to drop";
-    walk.context = "ZBUDR_NOT_DROPPED";
-    walk.failure = "external routines of module " + udr_module + " not dropped: ";
-    walk.variables += "  DECLARE legacy INTEGER;\n";
-    walk.after = R"(  SELECT COUNT(*) FROM RDB$FUNCTIONS f
-  WHERE f.RDB$PACKAGE_NAME IS NULL
-    AND )" + legacy_functions(catalogue, legacy_module) + R"(
-  INTO :legacy;
-  IF (legacy > 0) THEN
+    walk.context = "ZBUDR_DROP";
+    // A package's function cannot be dropped alone: each packaged routine of
+    // the module is named, with what to change, and counts as left.
+    walk.variables += "  DECLARE pkg VARCHAR(63) CHARACTER SET UTF8;\n";
+    walk.extra = R"(  FOR SELECT TRIM(TRAILING FROM f.RDB$PACKAGE_NAME), TRIM(TRAILING FROM f.RDB$FUNCTION_NAME),
+        TRIM(f.RDB$ENTRYPOINT)
+      FROM RDB$FUNCTIONS f
+      WHERE f.RDB$PACKAGE_NAME IS NOT NULL AND )" + routines_of(udr_module) + R"(
+      ORDER BY 1, 2
+      INTO :pkg, :fn, :ep
+  DO
   BEGIN
-    LINE = legacy || )" + sql_literal(" functions are legacy functions of module " + legacy_module +
-                                        ", which zbUdf-drop.sql drops") + R"(;
-    SUSPEND;
-  END
+    found = found + 1;
+    left_alone = left_alone + 1;
+    line = SUBSTRING(pkg || '.' || fn || ' (' || ep || '): NOT dropped: a function of package ' || pkg
+                     || ', which cannot lose one function: take ' || fn || ' out of its header and body '
+                     || '(ALTER PACKAGE, RECREATE PACKAGE BODY) or DROP PACKAGE ' || pkg FROM 1 FOR 250);
+)" + keep_line(walk) + R"(  END
+)";
+    walk.failure = "external routines of module " + udr_module + " not dropped: ";
+    walk.after_variables = "  DECLARE legacy INTEGER;\n";
+    walk.after = R"(    SELECT COUNT(*) FROM RDB$FUNCTIONS f
+    WHERE f.RDB$PACKAGE_NAME IS NULL
+      AND )" + legacy_functions(catalogue, legacy_module) + R"(
+    INTO :legacy;
+    IF (legacy > 0) THEN
+    BEGIN
+      LINE = legacy || )" + sql_literal(" functions are legacy functions of module " + legacy_module +
+                                          ", which zbUdf-drop.sql drops") + R"(;
+      SUSPEND;
+    END
 )";
     std::printf(
         "-- Drops every external routine of module %s (file lib%s.so, on Windows\n"
@@ -216,10 +242,13 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
         "-- zbUdr-win1251.sql and for one switched from the legacy functions by\n"
         "-- zbudf-ddl --udr --alter.\n"
         "-- A function that views, procedures, triggers or other objects use is\n"
-        "-- kept, and its line names them; drop or change those first. One line per\n"
-        "-- function; isql exits with status 1 when one was kept, 0 otherwise (also\n"
-        "-- when there was nothing to drop). Run it with isql in the database; it\n"
-        "-- can run again.\n\n",
+        "-- kept, and its line names them; drop or change those first. A routine\n"
+        "-- of a package is named: a package cannot lose one function. Nothing\n"
+        "-- changes while other attachments are connected or the database is\n"
+        "-- read-only. One line per function, printed once the COMMIT is done;\n"
+        "-- isql exits with status 1 when one was kept, 0 otherwise (also when\n"
+        "-- there was nothing to drop). Run it with isql in the database; it can\n"
+        "-- run again.\n\n",
         udr_module.c_str(), udr_module.c_str(), udr_module.c_str(), udr_module.c_str());
     print_walk(walk);
 }
@@ -239,20 +268,84 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
     external_name.pop_back();  // left open for the routine's name
     const std::string external_start = sql_literal(external_name);
     walk.before = read_database_set;
-    walk.act = std::string(choice) + read_declaration + R"(    IF (why IS NULL) THEN
+    // Whether the server can load the UDR module, tried before anything
+    // changes: a routine of the module on a catalogue entry without text is
+    // declared under a name of its own and prepared in a call, each step in
+    // a transaction of its own, then dropped. A COMMIT of functions whose
+    // module cannot be loaded fails on some servers and succeeds on others,
+    // leaving functions no call can reach. A probe the user may not declare
+    // tells nothing; the switch then goes on and its refusals speak.
+    const Declaration* numeric = nullptr;
+    for (const Declaration& d : catalogue.declarations) {
+        bool text = d.result.rfind("CSTRING", 0) == 0;
+        for (const std::string& a : d.arguments) text = text || a.rfind("CSTRING", 0) == 0;
+        if (!text) {
+            numeric = &d;
+            break;
+        }
+    }
+    if (numeric) {
+        std::string nulls;
+        for (size_t i = 0; i < numeric->arguments.size(); ++i) nulls += i ? ", NULL" : "NULL";
+        const std::string create = "'CREATE FUNCTION ZBUDR$PROBE_' || CURRENT_CONNECTION || " +
+                                   sql_literal(parameters(*numeric, "") + " RETURNS " +
+                                   declared_type(routine_type(numeric->result), "") +
+                                   " EXTERNAL NAME " + sql_literal(udr_module + "!" + numeric->entry_point) +
+                                               " ENGINE UDR");
+        walk.variables += "  DECLARE probe_step SMALLINT;\n  DECLARE probe_answer VARCHAR(100);\n";
+        walk.probe = R"(  IF (pending > 0 AND refusal IS NULL) THEN
+  BEGIN
+    probe_step = 0;
+    code = NULL;
+    BEGIN
+      IN AUTONOMOUS TRANSACTION DO
+        EXECUTE STATEMENT )" + create + R"(;
+      probe_step = 1;
+      IN AUTONOMOUS TRANSACTION DO
+        EXECUTE STATEMENT 'SELECT ZBUDR$PROBE_' || CURRENT_CONNECTION || '()" + nulls + R"() FROM RDB$DATABASE'
+        INTO :probe_answer;
+      probe_step = 2;
+      WHEN ANY DO
+        code = GDSCODE;
+    END
+    IF (probe_step > 0) THEN
+    BEGIN
+      IN AUTONOMOUS TRANSACTION DO
+        EXECUTE STATEMENT 'DROP FUNCTION ZBUDR$PROBE_' || CURRENT_CONNECTION;
+      WHEN ANY DO
+        code = code;
+    END
+    -- 335544382: the text of the external-routine engine's own error.
+    IF (probe_step = 1 OR (probe_step = 0 AND code = 335544382)) THEN
+      refusal = )" + sql_literal("nothing was switched: the server cannot load module " + udr_module +
+                                 " (lib" + udr_module + ".so in its plugins/udr folder, on Windows " +
+                                 udr_module + ".dll): install it there and run the script again") +
+                      R"( || ' (GDSCODE ' || code || ')';
+  END
+)";
+    }
+    walk.act = choice(legacy_module) + read_declaration + R"(    IF (why IS NULL) THEN
     BEGIN
       EXECUTE STATEMENT 'ALTER FUNCTION ' || sql_name || params || ' RETURNS ' || result_type
                         || ' EXTERNAL NAME ' || )" + external_start + R"( || routine || ''' ENGINE UDR';
       WHEN ANY DO
-        why = 'the engine refused ALTER FUNCTION: SQLCODE ' || SQLCODE || ', GDSCODE ' || GDSCODE;
-    END
+)" + engine_refusal("ALTER FUNCTION") + R"(    END
 )";
     walk.done = "'switched to the external routine ' || " + sql_literal(udr_module + "!") +
                 " || routine || text_note";
     walk.not_done = "NOT switched: ";
     walk.none = "no legacy function of module " + legacy_module + " is declared: nothing to switch";
-    walk.context = "ZBUDR_NOT_SWITCHED";
+    walk.context = "ZBUDR_SWITCH";
     walk.failure = "legacy functions of module " + legacy_module + " not switched: ";
+    walk.verb = "switched";
+    walk.committed = "EXISTS (SELECT 1 FROM RDB$FUNCTIONS f WHERE f.RDB$FUNCTION_NAME = :fn "
+                     "AND f.RDB$PACKAGE_NAME IS NULL AND " + routines_of(udr_module) + ")";
+    walk.commit_failed = "with the error printed above; where it says \"UDR module not loaded\", the "
+                         "server cannot load module " + udr_module + " (lib" + udr_module +
+                         ".so in its plugins/udr folder) from the path the error names";
+    walk.after_variables = rebuild_variables;
+    walk.after = rebuild_indexes(walk, "the external routine's answers (NULL for a NULL argument, "
+                                       "text in UTF8 counted in characters)");
     std::printf(
         "-- Switches every legacy function of module %s that the database\n"
         "-- declares, whatever its name, to the external routine of module %s\n"
@@ -272,11 +365,17 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
         "-- declaration does not match its entry point (argument count, argument\n"
         "-- and result types, BY VALUE, FREE_IT) is not switched, and its line says\n"
         "-- how it differs.\n"
-        "-- One line per function; isql exits with status 1 when one was not\n"
-        "-- switched, 0 otherwise (also when there was nothing to switch). Run it\n"
-        "-- with isql in the database; it can run again. Attachments that ran a\n"
-        "-- procedure before may go on calling the legacy function until they\n"
-        "-- reconnect.\n"
+        "-- The legacy module's exports without an external routine (getudf,\n"
+        "-- getparam, ZB_datetime_to_str, ...) are named, not switched.\n"
+        "-- Nothing changes while other attachments are connected, while the\n"
+        "-- database is read-only, or when the server cannot load the UDR module:\n"
+        "-- one line says so. After the COMMIT every index over a switched function\n"
+        "-- is rebuilt, and the CHECK constraints and computed columns over one are\n"
+        "-- named: they now get the routine's answers.\n"
+        "-- One line per function, printed once the COMMIT is done; isql exits\n"
+        "-- with status 1 when one was not switched or an index not rebuilt, 0\n"
+        "-- otherwise (also when there was nothing to switch). Run it with isql in\n"
+        "-- the database; it can run again.\n"
         "-- Afterwards zbUdr-drop.sql is the script that drops these functions.\n\n",
         legacy_module.c_str(), udr_module.c_str(), udr_module.c_str(), udr_module.c_str(),
         legacy_module.c_str());

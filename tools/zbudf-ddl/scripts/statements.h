@@ -7,6 +7,7 @@
 #define ZBUDF_DDL_STATEMENTS_H
 
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 
@@ -46,13 +47,17 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
 
 // The shape the three share (walk.cpp): a block visiting, in name order,
 // each function of RDB$FUNCTIONS f that `selection` takes and for which
-// `signature` is not NULL, then a check that fails when one was left alone.
-// In scope for `act`, PSQL run for each function: fn (its name), ep (its
-// RDB$ENTRYPOINT), sig (the value of `signature`), sql_name (the name as a
-// statement of the database's dialect writes it) and why, NULL unless the
-// name cannot be written. The act does its statement or sets why; the line
-// printed is "fn (ep): " and then `done` (a PSQL expression) or `not_done`
-// and why.
+// `signature` is not NULL, COMMIT, then a block that prints what was done
+// and a check that fails when one was left alone. In scope for `act`, PSQL
+// run for each function: fn (its name), ep (its RDB$ENTRYPOINT), sig (the
+// value of `signature`), sql_name (the name as a statement of the
+// database's dialect writes it) and why, NULL unless the name cannot be
+// written. The act does its statement or sets why; the line kept is
+// "fn (ep): " and then `done` (a PSQL expression) or `not_done` and why.
+// The lines are printed only after the COMMIT, once it is done: a COMMIT
+// that fails gives one line saying that nothing was `verb`. Nothing is
+// visited while other attachments use the database or while it is
+// read-only: one line says so.
 struct Walk {
     std::string selection;  // SQL condition on f
     std::string signature;  // SQL expression on f
@@ -62,17 +67,68 @@ struct Walk {
     std::string not_done;
     std::string none;     // the line when no function was found
     std::string before;   // PSQL before the visit
-    std::string after;    // PSQL after the visit (more lines may be SUSPENDed)
-    std::string context;  // the session variable that carries the count left alone
+    std::string probe;    // PSQL after the refusals; may set refusal when pending > 0 and it is NULL
+    std::string extra;    // PSQL after the visit; keeps more lines (keep_line), counts left_alone
+    std::string after;    // PSQL of the printing block once the COMMIT is done; may SUSPEND LINE
+    std::string after_variables;  // DECLARE lines of `after`
+    std::string context;  // the prefix of the session variables that carry the lines and counts
     std::string failure;  // the check's message, before the count
+    std::string verb;     // "switched", "dropped"
+    std::string committed;  // PSQL condition: the change to function :fn is in the database
+    std::string commit_failed;  // the words after "nothing was <verb>: the COMMIT failed"
 };
 void print_walk(const Walk& walk);
+
+// PSQL that keeps `line` (a variable of the visiting block) as the next
+// line to print after the COMMIT.
+std::string keep_line(const Walk& walk);
+
+// PSQL setting `target` to the name in `source` as a statement of the
+// database's dialect writes it (db_dialect), or leaving it NULL where the
+// dialect cannot write it; needs name_rest and quote_at.
+std::string quote_name(const std::string& target, const std::string& source);
+
+// A PSQL expression naming the object of RDB$DEPENDENCIES d that depends
+// on a function, as the DBA wrote it: "view V", "computed column T.C",
+// "CHECK constraint C_LEN of table T", "procedure P", ...
+std::string dependent_words();
+
+// The printing block's rebuild of every index over a function the run
+// changed (the session variables of `walk`), each ALTER INDEX ... INACTIVE
+// and ACTIVE in a transaction of its own, one line each; and one line per
+// CHECK constraint and computed column over them, whose meaning changes
+// with the function. Adds to not_rebuilt. `change` says what the function
+// now answers.
+std::string rebuild_indexes(const Walk& walk, const std::string& change);
+constexpr const char* rebuild_variables = R"(  DECLARE ix VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE ix_before VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE ix_table VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE ix_sql VARCHAR(130) CHARACTER SET UTF8;
+  DECLARE ix_unique SMALLINT;
+  DECLARE ix_inactive SMALLINT;
+  DECLARE ix_uses VARCHAR(250) CHARACTER SET UTF8;
+  DECLARE ix_step VARCHAR(10);
+  DECLARE k INTEGER;
+  DECLARE code INTEGER;
+  DECLARE dependent VARCHAR(150) CHARACTER SET UTF8;
+)";
+
+// The words of an engine's refusal that a WHEN ANY block caught: PSQL
+// setting why to "the engine refused STATEMENT: words (SQLCODE n, GDSCODE
+// n)", the words naming the missing privilege, a read-only database, an
+// object in use. For function :fn.
+std::string engine_refusal(const std::string& statement);
 
 // The SQL condition on RDB$FUNCTIONS f that takes the legacy functions of
 // module_name: MODULE_NAME module_name with or without a folder before it
 // and ".so" or ".dll" after it, in any case, and ENTRY_POINT one of the
-// catalogue's.
+// catalogue's or of the module's other exports.
 std::string legacy_functions(const Catalogue& catalogue, const std::string& module_name);
+
+// The entry points the module exports beside its catalogue's (getudf,
+// getparam, ZB_datetime_to_str, ...), which a database may declare by hand
+// as legacy functions and which have no external routine.
+std::vector<std::string> other_entry_points(const Catalogue& catalogue);
 
 // The SQL condition on RDB$FUNCTIONS f that takes the external routines of
 // udr_module: engine UDR, EXTERNAL NAME 'udr_module!...'.
