@@ -146,7 +146,7 @@ step "the Debian package, by the page"
 page_line '^cmake --build build --target package$' > /dev/null
 cmake --build "$work/build" -j "$jobs" --target package > "$work/build.log" 2>&1 ||
   { tail -n 30 "$work/build.log"; fail "package build"; }
-page_line '^apt-get install \./build/zbudf_\*\.deb$' > /dev/null
+page_line '^apt-get install -y firebird3\.0-server \./build/zbudf_\*\.deb$' > /dev/null
 apt-get install -y "$work"/build/zbudf_*.deb < /dev/null > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
 ddl=/usr/bin/zbudf-ddl
 for f in "$udf_dir/zbUdf.so" "$udr_dir/libzbUdr.so" "$ddl" /usr/share/zbudf/zbUdf.sql; do
@@ -193,7 +193,7 @@ start_server
 all_passed
 
 step "the switch to the external routines, by the page"
-switch=$(page_line '^isql-fb -q -i /usr/share/zbudf/zbUdr-switch\.sql 127\.0\.0\.1:/srv/db/x\.fdb$')
+switch=$(page_line '^isql-fb -q -i /usr/share/zbudf/zbUdr-switch\.sql localhost:/srv/db/x\.fdb$')
 switched_db=/srv/db/switched.fdb
 echo "CREATE DATABASE '127.0.0.1:$switched_db';" | isql-fb -q || fail "CREATE DATABASE $switched_db"
 isql-fb -q -i /usr/share/zbudf/zbUdf.sql "127.0.0.1:$switched_db"
