@@ -37,8 +37,20 @@ struct Finding {
 // otherwise.
 std::string canonical(const std::string& path);
 
+// How to put a missing or broken installed file back, as it was installed:
+// "apt-get install --reinstall zbudf" where the package lists path, the
+// install from the build otherwise.
+std::string install_fix(const std::string& path);
+
 // path made absolute under root when it is relative, then canonical.
 std::string absolute_under(const std::string& root, std::string_view path);
+
+// The whole text of a configuration file (firebird.conf, plugins.conf), or
+// nullopt with why ("does not exist", "is not a regular file", the
+// system's reason) when it is missing, not a regular file, or larger than
+// conf_file_limit bytes.
+inline constexpr size_t conf_file_limit = 1024 * 1024;
+std::optional<std::string> read_conf_file(const std::string& path, std::string& why);
 
 // A running Firebird server that reads conf_file: its pid, start time
 // (seconds since the epoch) and credentials, from /proc.

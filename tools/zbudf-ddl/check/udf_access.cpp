@@ -5,11 +5,9 @@
 // libzbUdf.so, and loads the first one its user may read; it looks neither
 // below those directories nor anywhere under Full, which lets only a
 // MODULE_NAME with a path load, opened as written.
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "catalogue/text.h"
@@ -33,11 +31,9 @@ struct ConfLine {
 // it dropped; later lines of the same name are ignored.
 std::optional<std::optional<ConfLine>> first_udf_access(const std::string& file, std::string& why)
 {
-    std::ifstream in(file);
-    if (!in) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
+    const std::optional<std::string> text = read_conf_file(file, why);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number) {
         std::string_view line = raw;
@@ -69,7 +65,7 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root, 
     std::string why;
     auto read = first_udf_access(conf_file, why);
     if (!read)
-        return {Verdict::fail, "UdfAccess: cannot read " + conf_file + ": " + why,
+        return {Verdict::fail, "UdfAccess: " + conf_file + " " + why,
                 "give the server's firebird.conf with --conf FILE"};
     const std::optional<ConfLine>& setting = *read;
 
@@ -146,6 +142,12 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root, 
         return {Verdict::fail,
                 "UdfAccess: " + where + ": the server loads " + *found + as + ", not " + module,
                 "remove " + *found + ", or list " + module_dir + " before its directory"};
+    std::error_code ec;
+    const bool module_exists = std::filesystem::exists(module, ec);
+    for (const std::string& d : dirs)
+        if (d == module_dir && !module_exists)
+            return {Verdict::fail, "UdfAccess: " + where + " allows " + module_dir + ", but " + module + " does not exist",
+                    install_fix(module)};
     for (const std::string& d : dirs)
         if (d == module_dir) {
             std::string denied = denied_as(user, module);

@@ -1,11 +1,9 @@
 // The UDR module against the path of the UDR engine's UDR_config block in
 // plugins.conf: EXTERNAL NAME 'zbUdr!...' loads libzbUdr.so from there, as
 // the server's user.
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -24,11 +22,9 @@ std::optional<std::vector<std::string>> udr_paths(const std::string& plugins_con
                                                   const std::string& plugins_dir,
                                                   std::string& why)
 {
-    std::ifstream in(plugins_conf);
-    if (!in) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
+    const std::optional<std::string> text = read_conf_file(plugins_conf, why);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     std::vector<std::string> paths;
     bool in_block = false, seen = false;
     std::string raw;
@@ -58,7 +54,7 @@ std::optional<std::vector<std::string>> udr_paths(const std::string& plugins_con
         paths.push_back(absolute_under(root, value));
     }
     if (!seen) {
-        why = "no UDR_config block";
+        why = "has no UDR_config block";
         return std::nullopt;
     }
     return paths;
@@ -74,8 +70,8 @@ Finding check_udr_module(const std::string& plugins_conf, const std::string& roo
     if (!std::filesystem::exists(udr_module, ec)) {
         if (required)
             return {Verdict::fail, "UDR module: " + udr_module + " does not exist",
-                    "install it (cmake --install), or name it with --udr-module PATH"};
-        return {Verdict::skip, "UDR module: none installed at " + udr_module + " (external routines not in use)", ""};
+                    install_fix(udr_module) + ", or name it with --udr-module PATH"};
+        return {Verdict::skip, "UDR module: none installed at " + udr_module, ""};
     }
     std::string module = canonical(udr_module);
     std::string dir = std::filesystem::path(module).parent_path().string();
@@ -85,7 +81,7 @@ Finding check_udr_module(const std::string& plugins_conf, const std::string& roo
     std::string why;
     auto paths = udr_paths(plugins_conf, root, plugins_dir, why);
     if (!paths)
-        return {Verdict::fail, "UDR module: cannot read the UDR path of " + plugins_conf + ": " + why,
+        return {Verdict::fail, "UDR module: cannot read the UDR path of " + plugins_conf + ": it " + why,
                 "give the server's firebird.conf with --conf FILE; its plugins.conf lies beside it"};
     std::string listed;
     for (const std::string& p : *paths) {
