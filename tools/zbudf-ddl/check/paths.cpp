@@ -1,6 +1,6 @@
 // Paths as the server resolves them: relative to its root, links followed.
+#include <cstdio>
 #include <filesystem>
-#include <optional>
 
 #include "check/findings.h"
 
@@ -15,15 +15,19 @@ std::string canonical(const std::string& path)
 
 std::string install_fix(const std::string& path)
 {
-    // dpkg's list of the package's files, one absolute path a line.
-    std::string why;
-    if (const std::optional<std::string> listed = read_conf_file("/var/lib/dpkg/info/zbudf.list", why)) {
-        for (const std::string& name : {path, canonical(path)}) {
-            const std::string line = "\n" + name + "\n";
-            if (("\n" + *listed).find(line) != std::string::npos)
-                return "reinstall the package: apt-get install --reinstall zbudf";
-        }
+    // The package's files as dpkg lists them, one absolute path a line; the
+    // command is fixed, the path is only looked for in its answer.
+    std::string listed = "\n";
+    if (FILE* p = popen("dpkg-query -L zbudf 2>/dev/null", "r")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0 && listed.size() < conf_file_limit)
+            listed.append(buffer, n);
+        pclose(p);
     }
+    for (const std::string& name : {path, canonical(path)})
+        if (listed.find("\n" + name + "\n") != std::string::npos)
+            return "reinstall the package: apt-get install --reinstall zbudf";
     return "install it from the build it came from: cmake --install BUILD_DIR";
 }
 
