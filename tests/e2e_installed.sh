@@ -69,6 +69,13 @@ for dir in /etc /usr /var /run /srv "$build_dir"; do
   mkdir -p "$work/overlay/$n/up" "$work/overlay/$n/work"
   mount -t overlay overlay -o "lowerdir=$dir,upperdir=$work/overlay/$n/up,workdir=$work/overlay/$n/work" "$dir"
 done
+# The servers' lock and shared-memory files lie in /tmp/firebird, which a
+# server of another namespace on this machine (another run of this test)
+# shares: two servers on the same files wait on each other for ever. This
+# one gets a folder of its own.
+mkdir -p /tmp/firebird
+mount -t tmpfs -o mode=0770 tmpfs /tmp/firebird
+chown firebird:firebird /tmp/firebird
 stop_service() { service firebird3.0 stop > /dev/null 2>&1 || true; }
 trap stop_service EXIT
 [ -z "$(pidof fbguard firebird || true)" ] || fail "a server runs in the new process namespace"
@@ -225,7 +232,7 @@ isql-fb -q -i /usr/share/zbudf/zbUdr-drop.sql "127.0.0.1:$switched_db" > "$work/
   { cat "$work/drop.log"; fail "zbUdr-drop.sql on the switched database"; }
 left=$(call "$switched_db" "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$SYSTEM_FLAG = 0;")
 [[ $left == *"N 0"* ]] || fail "functions left in the switched database: $left"
-page_line '^apt-get purge zbudf$' > /dev/null
+page_line '^apt-get purge -y zbudf$' > /dev/null
 apt-get purge -y zbudf < /dev/null > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
 removed
 
