@@ -140,24 +140,21 @@ int repeated(std::string_view word)
 // The files the tool opens must be regular files: a FIFO would block the
 // open or the read for ever, a device such as /dev/zero never end, a
 // directory be no file at all. The type is taken without opening the path
-// (links followed); a path that does not exist is left to the job, which
-// says it is missing.
+// (links followed); a path that does not exist, or whose type this process
+// may not see, is left to the job, which says what it finds.
 bool regular_or_missing(const char* what, const std::string& path)
 {
     std::error_code ec;
     const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
-    if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found) return true;
-    const char* kind = type == std::filesystem::file_type::directory   ? "a directory"
-                       : type == std::filesystem::file_type::fifo      ? "a FIFO"
-                       : type == std::filesystem::file_type::character ? "a character device"
-                       : type == std::filesystem::file_type::block     ? "a block device"
-                       : type == std::filesystem::file_type::socket    ? "a socket"
-                       : ec                                            ? nullptr
-                                                                       : "not a regular file";
-    if (kind)
-        std::fprintf(stderr, "zbudf-ddl: %s %s is %s, not a regular file\n", what, path.c_str(), kind);
-    else
-        std::fprintf(stderr, "zbudf-ddl: %s %s: %s\n", what, path.c_str(), ec.message().c_str());
+    using std::filesystem::file_type;
+    if (type == file_type::regular || type == file_type::not_found || type == file_type::none) return true;
+    const char* kind = type == file_type::directory   ? "a directory"
+                       : type == file_type::fifo      ? "a FIFO"
+                       : type == file_type::character ? "a character device"
+                       : type == file_type::block     ? "a block device"
+                       : type == file_type::socket    ? "a socket"
+                                                      : "of another kind";
+    std::fprintf(stderr, "zbudf-ddl: %s %s is %s, not a regular file\n", what, path.c_str(), kind);
     return false;
 }
 

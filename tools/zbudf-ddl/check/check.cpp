@@ -92,8 +92,7 @@ int check_server(const Request& request)
 
     if (!udr_only) {
         const std::string& module_path = request.module_path;
-        std::error_code ec;
-        const bool present = std::filesystem::exists(module_path, ec);
+        const bool present = !missing(module_path);
         Catalogue catalogue = present ? read_catalogue(module_path) : Catalogue{};
         if (!catalogue.loaded) {
             if (present)

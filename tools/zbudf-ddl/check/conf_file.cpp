@@ -17,13 +17,13 @@ std::optional<std::string> read_conf_file(const std::string& path, std::string& 
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        why = errno == ENOENT ? "does not exist" : std::strerror(errno);
+        why = errno == ENOENT ? "does not exist" : std::string("cannot be read: ") + std::strerror(errno);
         return std::nullopt;
     }
     struct stat st {};
     std::optional<std::string> text;
     if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
+        why = std::string("cannot be read: ") + std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
         why = S_ISDIR(st.st_mode) ? "is a directory, not a regular file" : "is not a regular file";
     } else {
@@ -33,7 +33,7 @@ std::optional<std::string> read_conf_file(const std::string& path, std::string& 
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                why = std::strerror(errno);
+                why = std::string("cannot be read: ") + std::strerror(errno);
                 break;
             }
             if (n == 0) {

@@ -37,6 +37,10 @@ struct Finding {
 // otherwise.
 std::string canonical(const std::string& path);
 
+// Whether path names nothing (it, or a folder on the way, does not exist);
+// false for a path this process may not look into, which is not missing.
+bool missing(const std::string& path);
+
 // How to put a missing or broken installed file back, as it was installed:
 // "apt-get install --reinstall zbudf" where the package lists path, the
 // install from the build otherwise.
@@ -46,8 +50,8 @@ std::string install_fix(const std::string& path);
 std::string absolute_under(const std::string& root, std::string_view path);
 
 // The whole text of a configuration file (firebird.conf, plugins.conf), or
-// nullopt with why ("does not exist", "is not a regular file", the
-// system's reason) when it is missing, not a regular file, or larger than
+// nullopt with why ("does not exist", "is not a regular file", "cannot be
+// read: " and the system's reason) when it is missing, not a regular file, or larger than
 // conf_file_limit bytes.
 inline constexpr size_t conf_file_limit = 1024 * 1024;
 std::optional<std::string> read_conf_file(const std::string& path, std::string& why);

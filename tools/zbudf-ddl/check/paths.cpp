@@ -1,4 +1,7 @@
 // Paths as the server resolves them: relative to its root, links followed.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,6 +14,12 @@ std::string canonical(const std::string& path)
     std::error_code ec;
     std::filesystem::path p = std::filesystem::canonical(path, ec);
     return ec ? std::filesystem::path(path).lexically_normal().string() : p.string();
+}
+
+bool missing(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::string install_fix(const std::string& path)

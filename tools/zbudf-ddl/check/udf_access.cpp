@@ -142,10 +142,8 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root, 
         return {Verdict::fail,
                 "UdfAccess: " + where + ": the server loads " + *found + as + ", not " + module,
                 "remove " + *found + ", or list " + module_dir + " before its directory"};
-    std::error_code ec;
-    const bool module_exists = std::filesystem::exists(module, ec);
     for (const std::string& d : dirs)
-        if (d == module_dir && !module_exists)
+        if (d == module_dir && missing(module))
             return {Verdict::fail, "UdfAccess: " + where + " allows " + module_dir + ", but " + module + " does not exist",
                     install_fix(module)};
     for (const std::string& d : dirs)

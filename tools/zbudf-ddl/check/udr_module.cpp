@@ -66,8 +66,7 @@ Finding check_udr_module(const std::string& plugins_conf, const std::string& roo
                          const std::string& plugins_dir, const std::string& udr_module, bool required,
                          const ServerUser& user)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(udr_module, ec)) {
+    if (missing(udr_module)) {
         if (required)
             return {Verdict::fail, "UDR module: " + udr_module + " does not exist",
                     install_fix(udr_module) + ", or name it with --udr-module PATH"};
