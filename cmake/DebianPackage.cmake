@@ -3,8 +3,8 @@
 #   cmake --build BUILD --target package
 # makes BUILD/zbudf_<version>-1~deb<release>_<arch>.deb.
 # It holds what the install rules name but the header, under /usr and in the
-# release's Firebird folders, and in /usr/share/doc/zbudf the copyright and
-# the Debian changelog. Its version is the project's with the Debian
+# release's Firebird folders, and in /usr/share/doc/zbudf the copyright,
+# the Debian changelog and README.Debian. Its version is the project's with the Debian
 # revision 1~deb<release>, so that the package of a later release sorts
 # above that of an earlier one. Depends: the release's Firebird server core
 # and what the modules and the tool link (dpkg-shlibdeps on this machine's
@@ -24,6 +24,20 @@ set(_debian ${PROJECT_BINARY_DIR}/debian)
 set(_doc ${_debian}/doc)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian.in ${_debian}/changelog.Debian @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright ${_doc}/copyright COPYONLY)
+# README.Debian: the administrator's steps on this release. The packaged
+# UdfAccess line is "UdfAccess = None" on Debian 12, which is replaced and
+# put back; Debian 13 ships it commented out, so the line is added and
+# removed.
+set(_conf /etc/firebird/${ZBUDF_DEBIAN_FIREBIRD}/firebird.conf)
+set(_restrict "UdfAccess = Restrict ${ZBUDF_UDF_DIR}")
+if(ZBUDF_DEBIAN_RELEASE STREQUAL "12")
+  set(ZBUDF_README_UDFACCESS_ON "  sed -i 's|^UdfAccess = None$|${_restrict}|' ${_conf}")
+  set(ZBUDF_README_UDFACCESS_OFF "  sed -i 's|^${_restrict}$|UdfAccess = None|' ${_conf}")
+else()
+  set(ZBUDF_README_UDFACCESS_ON "  echo '${_restrict}' >> ${_conf}")
+  set(ZBUDF_README_UDFACCESS_OFF "  sed -i '\\|^${_restrict}$|d' ${_conf}")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README.Debian.in ${_doc}/README.Debian @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/postinst.in ${_debian}/control/postinst @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
@@ -51,7 +65,7 @@ the administrator's UdfAccess setting in firebird.conf, the external routines
 need none.")
 # The files of the default component and the package's own documents; the
 # header is for C callers building from source.
-install(FILES ${_doc}/copyright ${_doc}/changelog.Debian.gz
+install(FILES ${_doc}/copyright ${_doc}/changelog.Debian.gz ${_doc}/README.Debian
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zbudf COMPONENT debian EXCLUDE_FROM_ALL)
 set(CPACK_COMPONENTS_ALL Unspecified debian)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -112,8 +112,44 @@ if "$tool" --check "$installed" --conf "$work/nowhere/firebird.conf" --udr-modul
   > "$work/out"; then
   fail "missing firebird.conf accepted"
 fi
-grep -qE '^\[FAIL\] UdfAccess: cannot read .*/nowhere/firebird.conf: No such file' "$work/out" ||
-  fail "missing file not reported"
+grep -qE '^\[FAIL\] UdfAccess: .*/nowhere/firebird.conf does not exist$' "$work/out" ||
+  fail "missing file not reported as missing"
+# A firebird.conf larger than any server reads is refused, not read whole:
+# a sparse file of 4 GiB, which takes no room on the disk.
+truncate -s 4G "$work/huge.conf"
+rc=0
+timeout 10 "$tool" --check "$installed" --conf "$work/huge.conf" --udr-module "$work/udr/libzbUdr.so" \
+  > "$work/out" || rc=$?
+rm -f "$work/huge.conf"
+[ $rc -eq 1 ] || fail "a 4 GiB firebird.conf: exit status $rc, expected 1"
+grep -qE '^\[FAIL\] UdfAccess: .*/huge.conf is larger than 1024 KiB' "$work/out" || fail "a 4 GiB firebird.conf not refused"
+
+# A missing module is missing: the fix installs it, as this machine's
+# modules were installed (from a build here: no package lists these files),
+# and says nothing of modes.
+elsewhere=$(cd "$work/elsewhere" && pwd)
+cp "$work/server/firebird.conf" "$work/kept.conf"
+printf 'UdfAccess = Restrict %s\n' "$elsewhere" > "$work/server/firebird.conf"
+missing_cases=(
+  "--check $elsewhere/zbUdf.so|^\[FAIL\] module: $elsewhere/zbUdf.so does not exist\$"
+  "--check $elsewhere/zbUdf.so|^\[FAIL\] UdfAccess: .* allows $elsewhere, but $elsewhere/zbUdf.so does not exist\$"
+  "--check --udr --udr-module $work/udr/none/libzbUdr.so|^\[FAIL\] UDR module: $work/udr/none/libzbUdr.so does not exist\$"
+)
+for c in "${missing_cases[@]}"; do
+  IFS='|' read -r args pattern <<< "$c"
+  read -ra argv <<< "$args"
+  rc=0
+  "$tool" "${argv[@]}" --conf "$work/server/firebird.conf" > "$work/out" || rc=$?
+  [ $rc -eq 1 ] || fail "zbudf-ddl $args: exit status $rc, expected 1"
+  grep -qE "$pattern" "$work/out" || fail "zbudf-ddl $args: no line matching $pattern"
+  grep -A1 -E "$pattern" "$work/out" | grep -qE '^       fix: install it from the build it came from: cmake --install BUILD_DIR' ||
+    fail "zbudf-ddl $args: not the source install's fix"
+  ! grep -q 'chmod' "$work/out" || fail "zbudf-ddl $args: a mode fix for a missing file"
+done
+# No UDR module installed, and --udr not asked: the line says only that.
+"$tool" --check "$installed" --conf "$work/server/firebird.conf" > "$work/out" || true
+! grep -q 'not in use' "$work/out" || fail "--check claims what the databases use"
+cp "$work/kept.conf" "$work/server/firebird.conf"
 echo 'not an ELF file' > "$work/server/UDF/broken.so"
 if "$tool" --check "$work/server/UDF/broken.so" --conf "$work/server/firebird.conf" \
   --udr-module "$work/udr/libzbUdr.so" > "$work/out"; then

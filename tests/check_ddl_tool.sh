@@ -94,6 +94,41 @@ if "$tool" "$work/junk.so" 2> "$work/err"; then fail "junk module accepted"; fi
 grep -q 'junk.so' "$work/err" || fail "no message for a junk module"
 if "$tool" 2> /dev/null; then fail "no usage error without a module"; fi
 
+# Files the tool is given that are not regular files, and options given
+# twice: each ends at once (a FIFO would block an open or a read for ever,
+# /dev/zero never end) with its own message. A timeout of 10 s is far more
+# than any of them takes; it only keeps a fault from hanging the run.
+mkfifo "$work/fifo"
+mkdir "$work/folder"
+# arguments | exit status | message on stderr
+refusals=(
+  "--check $module --conf /dev/zero|1|--conf /dev/zero is a character device, not a regular file"
+  "--check $module --conf $work/fifo|1|--conf $work/fifo is a FIFO, not a regular file"
+  "--check $module --conf $work/folder|1|--conf $work/folder is a directory, not a regular file"
+  "--check $module --udr-module $work/fifo|1|--udr-module $work/fifo is a FIFO, not a regular file"
+  "--check --udr --udr-module /dev/zero|1|--udr-module /dev/zero is a character device, not a regular file"
+  "--check $work/fifo|1|the module $work/fifo is a FIFO, not a regular file"
+  "--verify /dev/zero|1|the module /dev/zero is a character device, not a regular file"
+  "--udr $work/folder|1|the module $work/folder is a directory, not a regular file"
+  "$work/fifo|1|the module $work/fifo is a FIFO, not a regular file"
+  "--module-name a --module-name b $module|2|--module-name given twice"
+  "--drop --drop $module|2|--drop given twice"
+  "--udr --udr $module|2|--udr given twice"
+  "--charset UTF8 --charset WIN1251 $module|2|--charset given twice"
+  "--check --check $module|2|--check given twice"
+  "--verify $module --verify|2|--verify given twice"
+  "--check $module --conf a --conf b|2|--conf given twice"
+)
+for c in "${refusals[@]}"; do
+  IFS='|' read -r args status message <<< "$c"
+  read -ra argv <<< "$args"
+  rc=0
+  timeout 10 "$tool" "${argv[@]}" > "$work/out" 2> "$work/err" || rc=$?
+  [ $rc -eq "$status" ] || fail "zbudf-ddl $args: exit status $rc, expected $status"
+  grep -qxF "zbudf-ddl: $message" "$work/err" || fail "zbudf-ddl $args: no '$message': $(cat "$work/err")"
+  [ ! -s "$work/out" ] || fail "zbudf-ddl $args wrote: $(head -c 200 "$work/out")"
+done
+
 # Installed copy: install into a staging root and compare with the tool's
 # output on the module installed there.
 DESTDIR="$work/stage" cmake --install "$build_dir" > /dev/null

@@ -36,7 +36,7 @@ run_verify() {
   shift
   "$tool" --verify "$@" "$work/udf/zbUdf.so" > "$work/verify.sql"
   status=0
-  sql real -i "$work/verify.sql" "$db" > "$work/out" 2> "$work/messages" || status=$?
+  sql real -nodbtriggers -i "$work/verify.sql" "$db" > "$work/out" 2> "$work/messages" || status=$?
   awk 'NF && !/^FUNCTION_NAME +ENTRY_POINT +DIFFERENCE +DECLARED +EXPECTED *$/ && !/^[= ]+$/ {
          $1 = $1; print }' "$work/out" > "$work/listed"
 }
@@ -126,8 +126,17 @@ CREATE FUNCTION R_FORMAT (A NUMERIC(18, 4), B BIGINT, C DECIMAL(9, 2)) RETURNS C
   EXTERNAL NAME 'zbUdr!ZB_format' ENGINE UDR;
 CREATE FUNCTION R_DAY (A SERIAL_DATE) RETURNS TYPE OF COLUMN T.C
   EXTERNAL NAME 'zbUdr!ZB_day!more' ENGINE UDR;
+-- Triggers and a procedure naming the module's routines, which are
+-- functions: the engine takes the triggers, and refuses each when it runs.
+CREATE TRIGGER T_BI BEFORE INSERT ON T EXTERNAL NAME 'zbUdr!ZB_day' ENGINE UDR;
+CREATE TRIGGER ON_CONNECT ON CONNECT EXTERNAL NAME 'zbUdr!ZB_now' ENGINE UDR;
+CREATE PROCEDURE P_NOW RETURNS (D DOUBLE PRECISION) EXTERNAL NAME 'zbUdr!ZB_now' ENGINE UDR;
 COMMIT;
 EOF
+# The connect trigger fails every connection with the real module; isql
+# -nodbtriggers, as SYSDBA, still connects (run_verify does so).
+out=$(sql real "$db" <<< 'SELECT 1 FROM RDB$DATABASE;' 2>&1) || true
+grep -q 'Entry point not found' <<< "$out" || fail "a connection past the UDR connect trigger: $out"
 
 # One row per difference; the legacy rows first, which a --module-name of
 # the UDR module does not change.
@@ -156,8 +165,10 @@ RAND_REF ZB_rand result passing BY REFERENCE BY VALUE
 SUBSTR2 ZB_substr argument count 2 3
 SUBSTR_PARAM ZB_substr result PARAMETER 1 CSTRING(180)
 TIMER_PATH ZB_timer result passing BY REFERENCE BY VALUE
-UPPER_SHORT ZB_s_upper result length CSTRING(20) CSTRING(250)
-UPPER_SHORT ZB_s_upper argument 1 length CSTRING(100) CSTRING(250)
+UPPER_LONG ZB_s_upper argument 1 length CSTRING(300) CSTRING(250)
+BITAND_DLL ZB_bitand module name zbUdf.dll zbUdf
+BITAND_UPPER ZB_bitand module name ZBUDF zbUdf
+BITAND_WIN ZB_bitand module name C:\udf\zbUdf.dll zbUdf
 EOF
 cat > "$work/routines" << 'EOF'
 P.DAY0 zbUdr!ZB_day argument count 0 1
@@ -170,6 +181,9 @@ U_LEN_NUMBER zbUdr!ZB_length argument 1 kind INTEGER any text
 U_ROUND3 zbUdr!ZB_round argument count 3 2
 U_SUBSTR_TEXT zbUdr!ZB_substr argument 2 kind VARCHAR(5) any number
 U_TRIM_NUMBER zbUdr!ZB_trim result kind INTEGER any text
+ON_CONNECT zbUdr!ZB_now routine kind TRIGGER FUNCTION
+P_NOW zbUdr!ZB_now routine kind PROCEDURE FUNCTION
+T_BI zbUdr!ZB_day routine kind TRIGGER FUNCTION
 EOF
 
 # expect_listed ROWS... [-- OPTION...]: the script lists exactly the rows of

@@ -153,7 +153,7 @@ step "the Debian package, by the page"
 page_line '^cmake --build build --target package$' > /dev/null
 cmake --build "$work/build" -j "$jobs" --target package > "$work/build.log" 2>&1 ||
   { tail -n 30 "$work/build.log"; fail "package build"; }
-page_line '^apt-get install \./build/zbudf_\*\.deb$' > /dev/null
+page_line '^apt-get install -y firebird3\.0-server \./build/zbudf_\*\.deb$' > /dev/null
 apt-get install -y "$work"/build/zbudf_*.deb < /dev/null > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
 ddl=/usr/bin/zbudf-ddl
 for f in "$udf_dir/zbUdf.so" "$udr_dir/libzbUdr.so" "$ddl" /usr/share/zbudf/zbUdf.sql; do
@@ -200,7 +200,7 @@ start_server
 all_passed
 
 step "the switch to the external routines, by the page"
-switch=$(page_line '^isql-fb -q -i /usr/share/zbudf/zbUdr-switch\.sql 127\.0\.0\.1:/srv/db/x\.fdb$')
+switch=$(page_line '^isql-fb -q -i /usr/share/zbudf/zbUdr-switch\.sql localhost:/srv/db/x\.fdb$')
 switched_db=/srv/db/switched.fdb
 echo "CREATE DATABASE '127.0.0.1:$switched_db';" | isql-fb -q || fail "CREATE DATABASE $switched_db"
 isql-fb -q -i /usr/share/zbudf/zbUdf.sql "127.0.0.1:$switched_db"
@@ -232,7 +232,7 @@ isql-fb -q -i /usr/share/zbudf/zbUdr-drop.sql "127.0.0.1:$switched_db" > "$work/
   { cat "$work/drop.log"; fail "zbUdr-drop.sql on the switched database"; }
 left=$(call "$switched_db" "SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$SYSTEM_FLAG = 0;")
 [[ $left == *"N 0"* ]] || fail "functions left in the switched database: $left"
-page_line '^apt-get purge zbudf$' > /dev/null
+page_line '^apt-get purge -y zbudf$' > /dev/null
 apt-get purge -y zbudf < /dev/null > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
 removed
 

@@ -64,7 +64,7 @@ done < <(find "$contents" -type f \( -name '*.so' -o -path '*/bin/*' \) -exec ob
 fb_root=usr/lib/x86_64-linux-gnu/firebird/$firebird
 expected=(usr/bin/zbudf-ddl "$fb_root/UDF/zbUdf.so" "$fb_root/plugins/udr/libzbUdr.so"
   usr/share/man/man1/zbudf-ddl.1.gz usr/share/doc/zbudf/copyright usr/share/doc/zbudf/changelog.Debian.gz
-  usr/share/doc/zbudf/README.md)
+  usr/share/doc/zbudf/README.md usr/share/doc/zbudf/README.Debian)
 for script in zbUdf zbUdf-drop zbUdf-win1251 zbUdr zbUdr-drop zbUdr-win1251 zbUdr-utf8 zbUdr-switch; do
   expected+=("usr/share/zbudf/$script.sql")
 done
@@ -72,6 +72,27 @@ for f in "${expected[@]}"; do [ -f "$contents/$f" ] || fail "not in the package:
 outside=$(cd "$contents" && find . ! -type d | sed 's|^\./||' |
   grep -vxF -f <(printf '%s\n' "${expected[@]}") | grep -vE '^usr/share/doc/zbudf/' || true)
 [ -z "$outside" ] || fail "unexpected files in the package: $outside"
+# README.Debian: the administrator's steps on this release, with its own
+# folders, service and UdfAccess line (added on Debian 13, whose packaged
+# line is commented out), put back in its removal; nothing of building.
+readme=$contents/usr/share/doc/zbudf/README.Debian
+case "$release" in
+  12) udf_on="sed -i 's|^UdfAccess = None\$|UdfAccess = Restrict /$fb_root/UDF|' /etc/firebird/3.0/firebird.conf"
+      udf_off="sed -i 's|^UdfAccess = Restrict /$fb_root/UDF\$|UdfAccess = None|' /etc/firebird/3.0/firebird.conf" ;;
+  13) udf_on="echo 'UdfAccess = Restrict /$fb_root/UDF' >> /etc/firebird/4.0/firebird.conf"
+      udf_off="sed -i '\\|^UdfAccess = Restrict /$fb_root/UDF\$|d' /etc/firebird/4.0/firebird.conf" ;;
+esac
+for line in "$udf_on" "$udf_off" "service firebird$firebird restart" \
+  "set -a; . /etc/firebird/$firebird/SYSDBA.password; set +a" "zbudf-ddl --check /$fb_root/UDF/zbUdf.so" \
+  "isql-fb -q -i /usr/share/zbudf/zbUdr-switch.sql localhost:/srv/db/legacy.fdb" "apt-get purge zbudf"; do
+  grep -qxF "  $line" "$readme" || fail "README.Debian lacks the line: $line"
+done
+on_line=$(grep -nxF "  $udf_on" "$readme" | cut -d: -f1)
+off_line=$(grep -nxF "  $udf_off" "$readme" | cut -d: -f1)
+[ "$(wc -l <<< "$on_line")" -eq 1 ] && [ "$off_line" -gt "$on_line" ] ||
+  fail "README.Debian: the UdfAccess line not put back after it was set"
+! grep -nE 'cmake|127\.0\.0\.1:/|firebird/(3|4)\.0' "$readme" | grep -vF "firebird/$firebird" | grep . ||
+  fail "README.Debian names building, 127.0.0.1 or another release's folders"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, $(cd "$contents" && find . ! -type d | wc -l) files"
 echo "Depends: $depends"
 

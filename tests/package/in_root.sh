@@ -79,6 +79,16 @@ grep -E "^\[ ok \] UDR module: $FB_ROOT/plugins/udr/libzbUdr.so lies in the UDR 
 grep -F "systemctl restart firebird$firebird" "$work/check.log" > /dev/null ||
   { cat "$work/check.log"; fail "--check names another service than firebird$firebird"; }
 
+step "zbudf-ddl --check with a module of the package missing: reinstall the package"
+mv "$udf" "$work/zbUdf.so.kept"
+rc=0
+zbudf-ddl --check "$udf" > "$work/check.log" || rc=$?
+mv "$work/zbUdf.so.kept" "$udf"
+[ $rc -eq 1 ] && grep -A1 -xF "[FAIL] module: $udf does not exist" "$work/check.log" |
+  grep -qxF '       fix: reinstall the package: apt-get install --reinstall zbudf' &&
+  ! grep -qE 'cmake|chmod' "$work/check.log" ||
+  { cat "$work/check.log"; fail "--check: a missing module of the package (exit status $rc)"; }
+
 step "zbudf-ddl --check --udr: the external routines alone, as packaged"
 # Debian's UdfAccess = None is all the external routines need: nothing fails;
 # no server runs in the root, which is the one step left to do (status 3).

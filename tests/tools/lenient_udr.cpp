@@ -1,5 +1,5 @@
 // A UDR module that takes any declaration of a few of libzbUdr.so's routine
-// names (and of getudf, which libzbUdr.so lacks), for the verification
+// names (and of getudf, which libzbUdr.so lacks, and a procedure), for the verification
 // query's tests: the real routines may refuse a wrong declaration when the
 // engine sets it up, these let the database hold it, as one declared before
 // would. Their calls fail.
@@ -40,5 +40,19 @@ LENIENT_ROUTINE(ZB_s_upper)
 LENIENT_ROUTINE(ZB_substr)
 LENIENT_ROUTINE(ZB_trim)
 LENIENT_ROUTINE(getudf)
+
+// A procedure under a routine's name, as a database may hold one that
+// another module of the same name took: libzbUdr.so has no procedures.
+FB_UDR_BEGIN_PROCEDURE(ZB_now)
+FB_UDR_EXECUTE_PROCEDURE
+{
+    refuse_call(status);
+}
+FB_UDR_FETCH_PROCEDURE
+{
+    static_cast<void>(status);
+    return false;
+}
+FB_UDR_END_PROCEDURE
 
 FB_UDR_IMPLEMENT_ENTRY_POINT

@@ -5,9 +5,11 @@
 # .dll, with a folder in '\' or '/'; read, as the server reads it, up to the
 # first blank (C:\Program Files\... opens C:\Program). The script lists each
 # such wrong declaration of the module, none of another module, and nothing
-# over the shipped declarations under a Windows name; the Linux tool's
-# script, which judges names as the Linux server opens them, lists none of
-# the Windows names (the difference this test is about).
+# over the shipped declarations under a Windows name; a name meant for the
+# module that the Windows server does not open (a Linux .so, a folder with a
+# blank) it lists with the name to write. The Linux tool's script, which
+# judges names as the Linux server opens them, lists the Windows names so
+# (the difference this test is about).
 #   verify_names.sh WINE_RUN BITS PREFIX TOOL_EXE MODULE_DLL HOST_DIR WORK_DIR
 set -euo pipefail
 run=$1 bits=$2 prefix=$3 exe=$4 dll=$5 host=$6 work=$7
@@ -61,47 +63,65 @@ for name in 'ZBUDF.DLL' 'C:\Firebird\Firebird_3_0\UDF\zbUdf.dll' 'D:/Firebird/ud
     || { cat "$work/out" "$work/messages"; fail "the shipped declarations as $name: listed, or isql exited with $status"; }
 done
 
-# A wrong declaration (ZB_now takes no argument) under each name: those the
-# Windows server opens as UDF\zbUdf.dll are listed, the others not.
+# A wrong declaration (ZB_now takes no argument) under each name, with what
+# each platform's script lists of it: "opens", a name that platform's server
+# opens as the module's file, its argument count; "meant", a name meant for
+# the module (its last part after '/' or '\', in any case, with .so, .dll or
+# neither) that the server does not open, a module name row with the name
+# to write besides; "no", another module's name, nothing.
 db=$work/names.fdb
 sql <<< "CREATE DATABASE '$db' DEFAULT CHARACTER SET UTF8;"
-i=0 expected= linux_expected=
-while IFS='|' read -r listed name; do
+# expect LIST VERDICT N NAME: the rows VERDICT gives declaration WN, added to
+# the variable LIST; the declarations with rows counted in LIST_count.
+expect() {
+  local -n rows=$1 count=$1_count
+  case $2 in
+    opens) rows+="W$3 ZB_now argument count 1 0"$'\n'; count=$((count + 1)) ;;
+    meant) rows+="W$3 ZB_now module name $(printf '%s' "${4:0:24}" | awk '{ $1 = $1; print }') zbUdf"$'\n'
+           rows+="W$3 ZB_now argument count 1 0"$'\n'; count=$((count + 1)) ;;
+    no) ;;
+    *) fail "no verdict $2" ;;
+  esac
+}
+i=0 expected= expected_count=0 linux_expected= linux_expected_count=0
+while IFS='|' read -r windows linux name; do
   i=$((i + 1))
   sql "$db" <<< "DECLARE EXTERNAL FUNCTION W$i DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE
   ENTRY_POINT 'ZB_now' MODULE_NAME '$name'; COMMIT;"
-  [ "$listed" = yes ] && expected+="W$i ZB_now argument count 1 0"$'\n'
-  case $name in zbUdf | zbUdf.so) linux_expected+="W$i ZB_now argument count 1 0"$'\n' ;; esac
+  expect expected "$windows" "$i" "$name"
+  expect linux_expected "$linux" "$i" "$name"
 done << 'EOF'
-yes|zbUdf
-yes|ZBUDF
-yes|zbUdf.dll
-yes|ZBUDF.DLL
-yes|zbudf.Dll
-yes|UDF\zbUdf
-yes|C:\Firebird\Firebird_3_0\UDF\zbUdf.dll
-yes|zbUdf.dll some words after a blank
-yes|D:/Firebird/UDF/ZbUdf.DLL
-yes|\\server\share\UDF\ZBUDF
-no|zbUdf2
-no|zbUdf.so
-no|zbUdf.dll.bak
-no|zbUdf.dll\other
-no|C:\UDF\libzbUdf
-no|C:\Program Files\Firebird\Firebird_3_0\UDF\zbUdf.dll
+opens|opens|zbUdf
+opens|meant|ZBUDF
+opens|meant|zbUdf.dll
+opens|meant|ZBUDF.DLL
+opens|meant|zbudf.Dll
+opens|meant|UDF\zbUdf
+opens|meant|C:\Firebird\Firebird_3_0\UDF\zbUdf.dll
+opens|no|zbUdf.dll some words after a blank
+opens|meant|D:/Firebird/UDF/ZbUdf.DLL
+opens|meant|\\server\share\UDF\ZBUDF
+no|no|zbUdf2
+meant|opens|zbUdf.so
+no|no|zbUdf.dll.bak
+no|no|zbUdf.dll\other
+no|no|C:\UDF\libzbUdf
+meant|meant|C:\Program Files\Firebird\Firebird_3_0\UDF\zbUdf.dll
 EOF
-run_verify "$work/windows.sql" "$db"
-printf '%s' "$expected" | LC_ALL=C sort > "$work/expected"
-LC_ALL=C sort "$work/listed" > "$work/listed.sorted"
-diff "$work/expected" "$work/listed.sorted" || fail "the Windows script lists other declarations than those of the module"
-[ "$status" -ne 0 ] || fail "isql exited with 0 after listing differences"
-rows=$(wc -l < "$work/expected")
-grep -qF "conversion error from string \"$rows differences in $rows declarations, listed above\"" "$work/messages" \
-  || { cat "$work/messages"; fail "no count of $rows differences"; }
-
-# The Linux tool's script over the same database: the Linux server opens
-# only zbUdf and zbUdf.so of these names as its module.
-run_verify "$work/linux.sql" "$db"
-[ "$(LC_ALL=C sort "$work/listed")" = "$(printf '%s' "$linux_expected" | LC_ALL=C sort)" ] \
-  || { cat "$work/listed"; fail "the Linux script lists other declarations than those of zbUdf and zbUdf.so"; }
-echo "zbudf-ddl.exe --verify: $rows Windows names of the module listed, $((i - rows)) others not, the shipped declarations under 3 Windows names not"
+# check_listed SCRIPT EXPECTED COUNT WHO: SCRIPT lists exactly the rows
+# EXPECTED, fails, and counts them over COUNT declarations.
+check_listed() {
+  run_verify "$1" "$db"
+  diff <(printf '%s' "$2" | LC_ALL=C sort) <(LC_ALL=C sort "$work/listed") \
+    || fail "the $4 script lists other rows than those of the module's names"
+  [ "$status" -ne 0 ] || fail "the $4 script: isql exited with 0 after listing differences"
+  local rows
+  rows=$(printf '%s' "$2" | wc -l)
+  grep -qF "conversion error from string \"$rows differences in $3 declarations, listed above\"" "$work/messages" \
+    || { cat "$work/messages"; fail "the $4 script: no count of $rows differences in $3 declarations"; }
+}
+check_listed "$work/windows.sql" "$expected" "$expected_count" Windows
+# The Linux tool's script over the same database judges the names as the
+# Linux server opens them: only zbUdf and zbUdf.so, in that case, open it.
+check_listed "$work/linux.sql" "$linux_expected" "$linux_expected_count" Linux
+echo "zbudf-ddl.exe --verify: $i names, each listed as each platform's server opens it or as meant for the module, the shipped declarations under 3 Windows names not"

@@ -31,13 +31,18 @@
 // the UDR module NAME (default zbUdr) alike, which fails when it lists any;
 // --version prints the project's version.
 //
-// Exit status: 0 on success, 1 when the module cannot be loaded, a
+// MODULE_PATH, --conf and --udr-module must name regular files. An option
+// given twice is a usage error.
+//
+// Exit status: 0 on success, 1 when the module cannot be loaded, a file
+// given is not a regular file, a
 // catalogue text cannot be read or a check fails, 2 on a usage error, 3
 // when no check fails but one is left to do (the server is not running).
 //
 // This file only reads the options and hands them to the job they name;
 // each job lives in a folder of its own (jobs.h).
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -125,6 +130,33 @@ int usage(FILE* to = stderr)
     return 2;
 }
 
+int repeated(std::string_view word)
+{
+    std::fprintf(stderr, "zbudf-ddl: %.*s given twice\n", static_cast<int>(word.size()), word.data());
+    return usage();
+}
+
+// The files the tool opens must be regular files: a FIFO would block the
+// open or the read for ever, a device such as /dev/zero never end, a
+// directory be no file at all. The type is taken without opening the path
+// (links followed); a path that does not exist, or whose type this process
+// may not see, is left to the job, which says what it finds.
+bool regular_or_missing(const char* what, const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+    using std::filesystem::file_type;
+    if (type == file_type::regular || type == file_type::not_found || type == file_type::none) return true;
+    const char* kind = type == file_type::directory   ? "a directory"
+                       : type == file_type::fifo      ? "a FIFO"
+                       : type == file_type::character ? "a character device"
+                       : type == file_type::block     ? "a block device"
+                       : type == file_type::socket    ? "a socket"
+                                                      : "of another kind";
+    std::fprintf(stderr, "zbudf-ddl: %s %s is %s, not a regular file\n", what, path.c_str(), kind);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +177,7 @@ int main(int argc, char** argv)
         for (const Job& j : jobs)
             if (j.word && a == j.word) named = &j;
         if (named) {
+            if (job == named) return repeated(a);
             if (job->word) return usage();  // a second job
             job = named;
             continue;
@@ -153,6 +186,7 @@ int main(int argc, char** argv)
         for (const OptionWord& o : options)
             if (a == o.word) option = &o;
         if (option) {
+            if (request.has(option->option)) return repeated(a);
             request.given |= option->option;
             if (!option->value) continue;
             if (++i >= argc) return usage();
@@ -178,5 +212,8 @@ int main(int argc, char** argv)
             ((request.given & rule.needs) != rule.needs || (request.given & rule.excludes) != 0))
             return usage();
     }
+    if (!request.module_path.empty() && !regular_or_missing("the module", request.module_path)) return 1;
+    if (!request.conf.empty() && !regular_or_missing("--conf", request.conf)) return 1;
+    if (!request.udr_module.empty() && !regular_or_missing("--udr-module", request.udr_module)) return 1;
     return job->run(request);
 }

@@ -54,7 +54,7 @@ Finding load_udr_module(const std::string& path)
         return {Verdict::ok, "UDR module: " + canonical(path) + " loads", ""};
     const char* why = dlerror();
     return {Verdict::fail, "UDR module: cannot load " + path + ": " + (why ? why : "unknown reason"),
-            "install the module there (cmake --install), built for this machine"};
+            "build it for this machine, or " + install_fix(path)};
 }
 
 }  // namespace
@@ -87,10 +87,15 @@ int check_server(const Request& request)
 
     if (!udr_only) {
         const std::string& module_path = request.module_path;
-        Catalogue catalogue = read_catalogue(module_path);
+        const bool present = !missing(module_path);
+        Catalogue catalogue = present ? read_catalogue(module_path) : Catalogue{};
         if (!catalogue.loaded) {
-            findings.push_back({Verdict::fail, "module: " + catalogue.error,
-                                "install the module there (cmake --install), built for this machine"});
+            if (present)
+                findings.push_back({Verdict::fail, "module: " + catalogue.error,
+                                    "build it for this machine, or " + install_fix(module_path)});
+            else
+                findings.push_back({Verdict::fail, "module: " + module_path + " does not exist",
+                                    install_fix(module_path)});
             findings.push_back({Verdict::skip, "catalogue: not read", ""});
         } else {
             findings.push_back({Verdict::ok, "module: " + canonical(module_path) + " loads", ""});

@@ -28,6 +28,15 @@ namespace zbddl {
 // otherwise.
 std::string canonical(const std::string& path);
 
+// Whether path names nothing (it, or a folder on the way, does not exist);
+// false for a path this process may not look into, which is not missing.
+bool missing(const std::string& path);
+
+// How to put a missing or broken installed file back, as it was installed:
+// "apt-get install --reinstall zbudf" where the package lists path, the
+// install from the build otherwise.
+std::string install_fix(const std::string& path);
+
 // path made absolute under root when it is relative, then canonical.
 std::string absolute_under(const std::string& root, std::string_view path);
 

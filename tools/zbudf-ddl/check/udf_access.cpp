@@ -29,7 +29,7 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root, 
     std::string why;
     auto read = first_setting(conf_file, "UdfAccess", why);
     if (!read)
-        return {Verdict::fail, "UdfAccess: cannot read " + conf_file + ": " + why,
+        return {Verdict::fail, "UdfAccess: " + conf_file + " " + why,
                 "give the server's firebird.conf with --conf FILE"};
     const std::optional<ConfLine>& setting = *read;
 
@@ -93,6 +93,10 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root, 
         return {Verdict::fail,
                 "UdfAccess: " + where + ": the server loads " + *found + as + ", not " + module,
                 "remove " + *found + ", or list " + module_dir + " before its directory"};
+    for (const std::string& d : dirs)
+        if (d == module_dir && missing(module))
+            return {Verdict::fail, "UdfAccess: " + where + " allows " + module_dir + ", but " + module + " does not exist",
+                    install_fix(module)};
     for (const std::string& d : dirs)
         if (d == module_dir) {
             std::string denied = denied_as(user, module);

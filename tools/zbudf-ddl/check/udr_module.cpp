@@ -32,12 +32,11 @@ Finding check_udr_module(const std::string& plugins_conf, const std::string& roo
                          const std::string& plugins_dir, const std::string& udr_module, bool required,
                          const ServerUser& user)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(udr_module, ec)) {
+    if (missing(udr_module)) {
         if (required)
             return {Verdict::fail, "UDR module: " + udr_module + " does not exist",
-                    "install it (cmake --install), or name it with --udr-module PATH"};
-        return {Verdict::skip, "UDR module: none installed at " + udr_module + " (external routines not in use)", ""};
+                    install_fix(udr_module) + ", or name it with --udr-module PATH"};
+        return {Verdict::skip, "UDR module: none installed at " + udr_module, ""};
     }
     std::string module = canonical(udr_module);
     std::string dir = std::filesystem::path(module).parent_path().string();
@@ -47,7 +46,7 @@ Finding check_udr_module(const std::string& plugins_conf, const std::string& roo
     std::string why;
     auto paths = udr_paths(plugins_conf, root, plugins_dir, why);
     if (!paths)
-        return {Verdict::fail, "UDR module: cannot read the UDR path of " + plugins_conf + ": " + why,
+        return {Verdict::fail, "UDR module: cannot read the UDR path of " + plugins_conf + ": it " + why,
                 "give the server's firebird.conf with --conf FILE; its plugins.conf lies beside it"};
     std::string listed;
     for (const std::string& p : *paths) {

@@ -1,9 +1,7 @@
-// Firebird's configuration files as the server reads them, and the
-// UdfAccess values that let no module name without a folder load.
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+// Firebird's configuration files as the server reads them, over the text
+// the platform's read_conf_file gives, and the UdfAccess values that let no
+// module name without a folder load.
+#include <sstream>
 
 #include "catalogue/text.h"
 #include "findings/findings.h"
@@ -11,29 +9,6 @@
 namespace zbddl {
 
 namespace {
-
-// Configuration files are a few KB; a longer one is no server's.
-constexpr std::uintmax_t max_conf_size = 1 << 20;
-
-bool open_conf(std::ifstream& in, const std::string& file, std::string& why)
-{
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        why = std::filesystem::is_directory(status) ? "a folder, not a file" : "not a regular file";
-        return false;
-    }
-    in.open(file, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return false;
-    }
-    if (std::filesystem::file_size(file, ec) > max_conf_size && !ec) {
-        why = "longer than 1 MB";
-        return false;
-    }
-    return true;
-}
 
 // The line without its comment: '#' outside double quotes starts one.
 std::string_view without_comment(std::string_view line)
@@ -51,8 +26,9 @@ std::string_view without_comment(std::string_view line)
 std::optional<std::optional<ConfLine>> first_setting(const std::string& file, const std::string& name,
                                                      std::string& why)
 {
-    std::ifstream in;
-    if (!open_conf(in, file, why)) return std::nullopt;
+    const std::optional<std::string> text = read_conf_file(file, why);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     const std::string wanted = upper(name);
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number) {
@@ -70,8 +46,9 @@ std::optional<std::vector<std::string>> udr_config_paths(const std::string& plug
                                                          const std::map<std::string, std::string>& macros,
                                                          std::string& why)
 {
-    std::ifstream in;
-    if (!open_conf(in, plugins_conf, why)) return std::nullopt;
+    const std::optional<std::string> text = read_conf_file(plugins_conf, why);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     std::vector<std::string> paths;
     bool in_block = false, seen = false;
     std::string raw;
@@ -98,7 +75,7 @@ std::optional<std::vector<std::string>> udr_config_paths(const std::string& plug
         paths.push_back(value);
     }
     if (!seen) {
-        why = "no UDR_config block";
+        why = "has no UDR_config block";
         return std::nullopt;
     }
     return paths;

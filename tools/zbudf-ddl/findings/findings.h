@@ -5,6 +5,7 @@
 #ifndef ZBUDF_DDL_FINDINGS_FINDINGS_H
 #define ZBUDF_DDL_FINDINGS_FINDINGS_H
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,13 +29,20 @@ struct Finding {
 // one fails, 3 when none fails but one is left to do, else 0.
 int report_findings(const std::vector<Finding>& findings);
 
+// The whole text of a configuration file (firebird.conf, plugins.conf), or
+// nullopt with why when it is missing, no regular file, longer than
+// conf_file_limit bytes (a few KB is what a server's is) or unreadable;
+// each platform's part reads it (linux/conf_file.cpp, windows/conf_file.cpp)
+// and words why as its check's findings do.
+inline constexpr size_t conf_file_limit = 1024 * 1024;
+std::optional<std::string> read_conf_file(const std::string& path, std::string& why);
+
 // The first active line of a setting in a Firebird configuration file, as
 // the server reads it: the name in any case, '#' outside double quotes
 // starting a comment, blanks around the value and one pair of double quotes
 // around it dropped; later lines of the same name are ignored. nullopt, with
-// the reason in why, when the file is no regular file, longer than a
-// configuration file is (1 MB) or unreadable; an empty ConfLine inside when
-// it has no such line.
+// read_conf_file's reason in why, when the file cannot be read; an empty
+// ConfLine inside when it has no such line.
 struct ConfLine {
     int number;
     std::string value;
@@ -45,7 +53,8 @@ std::optional<std::optional<ConfLine>> first_setting(const std::string& file, co
 
 // The path values of the UDR engine's UDR_config block in plugins.conf, in
 // order, each macro of macros ("$(dir_plugins)", "$(root)") replaced by its
-// value. nullopt, with why, when the file cannot be read or has no block.
+// value. nullopt, with why, when the file cannot be read (read_conf_file's
+// reason) or has no block ("has no UDR_config block").
 std::optional<std::vector<std::string>> udr_config_paths(const std::string& plugins_conf,
                                                          const std::map<std::string, std::string>& macros,
                                                          std::string& why);

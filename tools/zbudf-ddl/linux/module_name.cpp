@@ -11,9 +11,10 @@ ModuleNameMatch module_name_match(const std::string& column, const std::string& 
     const std::filesystem::path file = std::filesystem::path(module_path).filename();
     std::vector<std::string> names = {file.string()};
     if (file.stem() != file) names.push_back(file.stem().string());
-    return file_name_in("IIF(POSITION('/' IN " + column + ") = 0, " + column + ",\n              RIGHT(" + column +
+    return file_name_in(column,
+                        "IIF(POSITION('/' IN " + column + ") = 0, " + column + ",\n              RIGHT(" + column +
                             ", POSITION('/' IN REVERSE(" + column + ")) - 1))",
-                        names, "(with or without a directory)");
+                        names, "(with or without a directory)", module_path);
 }
 
 }  // namespace zbddl

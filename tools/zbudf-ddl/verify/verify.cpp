@@ -127,8 +127,12 @@ constexpr std::string_view header = R"(-- Written by zbudf-ddl --verify for the 
 -- against the module's catalogue and its other entry points: the entry
 -- point, argument count, argument types and lengths, result type, BY VALUE,
 -- FREE_IT. The entry points:
-{entry_points}-- Not listed: a text result declared longer than the module's (its texts
--- end at a NUL within 255 bytes), and an argument declared NULL (passed by
+{entry_points}-- A MODULE_NAME meant for the module in a spelling this server does not
+-- open (another case where the server tells cases apart, the other
+-- platform's .so or .dll or folder) is listed with the name to write. Not listed: a text declared shorter than the module's (the engine
+-- refuses a longer argument before the call, and a longer result after
+-- it), a text result declared longer than the module's (its texts end at a
+-- NUL within 255 bytes), and an argument declared NULL (passed by
 -- reference, a null address for SQL NULL, which every entry point reads as
 -- the zero value).
 --
@@ -140,6 +144,10 @@ constexpr std::string_view header = R"(-- Written by zbudf-ddl --verify for the 
 -- INTEGER, BIGINT, NUMERIC, DECIMAL, FLOAT, DOUBLE PRECISION and Firebird
 -- 4's DECFLOAT and INT128 convert into one another), and a text of another
 -- length or character set (CHAR, VARCHAR).
+--
+-- Triggers and procedures of ENGINE UDR whose EXTERNAL NAME starts so: the
+-- module has functions only, and the engine refuses each such trigger or
+-- procedure when it runs (a database trigger on every connection).
 
 )";
 
@@ -174,21 +182,29 @@ BEGIN
       AS VARCHAR({data_size}) CHARACTER SET ASCII) AS s FROM RDB$DATABASE) q
   ),
   n (ep, routine, nargs) AS (SELECT ep, MAX(routine), MAX(k) FROM x GROUP BY ep),
-  -- f: the legacy functions of the module, d their declared fields, e the
-  -- fields expected of them.
+  -- opened: the legacy functions whose MODULE_NAME this server opens as
+  -- the module; f: those, and those meant for the module in a spelling it
+  -- does not open (opens 0); d their declared fields, e the fields expected
+  -- of them.
   legacy (name, ep, ret, module) AS (
     SELECT fu.RDB$FUNCTION_NAME, TRIM(fu.RDB$ENTRYPOINT), fu.RDB$RETURN_ARGUMENT,
            TRIM(fu.RDB$MODULE_NAME)
     FROM RDB$FUNCTIONS fu
     WHERE fu.RDB$LEGACY_FLAG = 1 AND fu.RDB$PACKAGE_NAME IS NULL
   ),
-  f (name, ep, ret, cnt) AS (
+  opened (name) AS (
+    SELECT g.name FROM legacy g
+    WHERE {opens_module}
+  ),
+  f (name, ep, ret, cnt, module, opens) AS (
     SELECT TRIM(g.name), g.ep, g.ret,
            (SELECT COUNT(*) FROM RDB$FUNCTION_ARGUMENTS a
             WHERE a.RDB$FUNCTION_NAME = g.name AND a.RDB$PACKAGE_NAME IS NULL
-              AND a.RDB$ARGUMENT_POSITION > 0)
-    FROM legacy g
-    WHERE {module_match}
+              AND a.RDB$ARGUMENT_POSITION > 0),
+           g.module, IIF(o.name IS NULL, 0, 1)
+    FROM legacy g LEFT JOIN opened o ON o.name = g.name
+    WHERE o.name IS NOT NULL
+       OR {meant_module}
   ),
   d (name, ep, k, t, l, s, m) AS (
     SELECT f.name, f.ep, a.RDB$ARGUMENT_POSITION, a.RDB$FIELD_TYPE,
@@ -239,6 +255,9 @@ BEGIN
     SELECT f.name, f.ep, 'argument count', CAST(f.cnt AS VARCHAR(20)), CAST(n.nargs AS VARCHAR(20)), 1
     FROM f JOIN n ON n.ep = f.ep WHERE f.cnt <> n.nargs
     UNION ALL
+    SELECT f.name, f.ep, 'module name', SUBSTRING(f.module FROM 1 FOR 24), {module_to_write}, 3
+    FROM f WHERE f.opens = 0
+    UNION ALL
     SELECT f.name, f.ep, 'result', 'PARAMETER ' || f.ret, {e_type}, 2
     FROM f JOIN e ON e.name = f.name AND e.k = 0 WHERE f.ret <> 0
     UNION ALL
@@ -248,8 +267,7 @@ BEGIN
     UNION ALL
     SELECT d.name, d.ep, {d_position} || ' length', {d_type}, {e_type}, 11 + 3 * d.k
     FROM d JOIN e ON e.name = d.name AND e.k = d.k
-    WHERE d.t = e.t AND d.t IN ({text_types})
-      AND (d.l < e.l OR (d.l > e.l AND (d.k > 0 OR d.t <> {cstring_type})))
+    WHERE d.t = e.t AND d.t IN ({text_types}) AND d.l > e.l AND (d.k > 0 OR d.t <> {cstring_type})
     UNION ALL
     SELECT d.name, d.ep, {d_position} || ' passing', {d_mechanism}, {e_mechanism}, 12 + 3 * d.k
     FROM d JOIN e ON e.name = d.name AND e.k = d.k
@@ -265,6 +283,16 @@ BEGIN
     SELECT ud.name, ud.ext, {ud_position} || ' kind', {ud_type}, 'any ' || {x_kind}, 10 + 3 * ud.k
     FROM ud JOIN x ON x.ep = ud.routine AND x.routine = 'R' AND x.k = ud.k
     WHERE {ud_kind} <> {x_kind}
+    UNION ALL
+    SELECT SUBSTRING(TRIM(t.RDB$TRIGGER_NAME) FROM 1 FOR 63), SUBSTRING(TRIM(t.RDB$ENTRYPOINT) FROM 1 FOR 63),
+           'routine kind', 'TRIGGER', 'FUNCTION', 0
+    FROM RDB$TRIGGERS t
+    WHERE t.RDB$ENGINE_NAME = 'UDR' AND TRIM(t.RDB$ENTRYPOINT) STARTING WITH {udr_literal} || '!'
+    UNION ALL
+    SELECT SUBSTRING(COALESCE(TRIM(p.RDB$PACKAGE_NAME) || '.', '') || TRIM(p.RDB$PROCEDURE_NAME) FROM 1 FOR 63),
+           SUBSTRING(TRIM(p.RDB$ENTRYPOINT) FROM 1 FOR 63), 'routine kind', 'PROCEDURE', 'FUNCTION', 0
+    FROM RDB$PROCEDURES p
+    WHERE p.RDB$ENGINE_NAME = 'UDR' AND TRIM(p.RDB$ENTRYPOINT) STARTING WITH {udr_literal} || '!'
   ) ORDER BY FUNCTION_NAME, ORD
   INTO :FUNCTION_NAME, :ENTRY_POINT, :DIFFERENCE, :DECLARED, :EXPECTED
   DO BEGIN
@@ -353,7 +381,9 @@ int write_verify_query(const Request& request)
                             {"m", column(width + 10, 2)},
                             {"data", data},
                             {"data_size", std::to_string(data.size())},
-                            {"module_match", module_match.condition},
+                            {"opens_module", module_match.opens},
+                            {"meant_module", module_match.meant},
+                            {"module_to_write", sql_literal(module_match.to_write.substr(0, 24))},
                             {"udr_literal", sql_literal(udr_module)},
                             {"text_types", text_types},
                             {"type_of_argument_1", std::to_string(type_of_argument_1)},

@@ -19,9 +19,10 @@ ModuleNameMatch module_name_match(const std::string& column, const std::string& 
     const std::string opened = "IIF(POSITION(' ' IN " + column + ") = 0, " + column + ", LEFT(" + column +
                                ", POSITION(' ' IN " + column + ") - 1))";
     const std::string slashed = "REPLACE(" + opened + ", '\\', '/')";
-    return file_name_in("UPPER(IIF(POSITION('/' IN " + slashed + ") = 0, " + slashed + ",\n              RIGHT(" +
+    return file_name_in(column, "UPPER(IIF(POSITION('/' IN " + slashed + ") = 0, " + slashed + ",\n              RIGHT(" +
                             slashed + ", POSITION('/' IN REVERSE(" + slashed + ")) - 1)))",
-                        names, "(in any case, with or without a folder, up to a blank)");
+                        names, "(in any case, with or without a folder, up to a blank)",
+                        module_path);
 }
 
 }  // namespace zbddl
