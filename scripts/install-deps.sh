@@ -14,6 +14,9 @@ packages=(
   # 32-bit loader comes from the i386 architecture), and a compiler cache.
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 ccache
+  # Firebird 5 built from its source tarball (scripts/firebird-build.sh).
+  autoconf automake libtool libtool-bin libedit-dev libtommath-dev libtomcrypt-dev
+  libicu-dev zlib1g-dev libncurses-dev unzip xz-utils
 )
 missing=()
 for p in "${packages[@]}"; do
