@@ -7,6 +7,9 @@
 #   scripts/firebird-build.sh path   [TARBALL]   print the tree's path if built (exit 77 if not)
 #   scripts/firebird-build.sh ensure [TARBALL]   build unless built; print the tree's path
 #   scripts/firebird-build.sh dist   [TARBALL]   build unless built; print the installer's path
+#   scripts/firebird-build.sh exec   [TARBALL] -- COMMAND [ARG...]
+#       build unless built; run COMMAND with ZBUDF_FB_TREE naming the tree, so
+#       that scripts/embedded-root.sh and scripts/fb-server.sh work on it
 #
 # TARBALL is the source tarball (firebird-VERSION.tar.xz as the Firebird
 # project publishes it), else ZBUDF_FB5_TARBALL, else
@@ -34,16 +37,29 @@ here=$(cd "$(dirname "$0")" && pwd)
 recipe_version=2
 
 usage() {
-  echo "usage: firebird-build.sh path|ensure|dist [TARBALL]" >&2
+  echo "usage: firebird-build.sh path|ensure|dist [TARBALL] | exec [TARBALL] -- COMMAND [ARG...]" >&2
   exit 2
 }
 skip() { echo "firebird-build.sh: $*" >&2; exit 77; }
 die() { echo "firebird-build.sh: $*" >&2; exit 1; }
 
 cmd=${1:-}
-[ $# -le 2 ] || usage
-case "$cmd" in path | ensure | dist) ;; *) usage ;; esac
-tarball=${2:-${ZBUDF_FB5_TARBALL:-$here/../../shared/firebird/firebird-5.0.4.tar.xz}}
+[ $# -gt 0 ] && shift
+given=''
+if [ $# -gt 0 ] && [ "$1" != -- ]; then
+  given=$1
+  shift
+fi
+command=()
+if [ "$cmd" = exec ]; then
+  [ "${1:-}" = -- ] && [ $# -ge 2 ] || usage
+  shift
+  command=("$@")
+else
+  [ $# -eq 0 ] || usage
+fi
+case "$cmd" in path | ensure | dist | exec) ;; *) usage ;; esac
+tarball=${given:-${ZBUDF_FB5_TARBALL:-$here/../../shared/firebird/firebird-5.0.4.tar.xz}}
 [ -f "$tarball" ] || skip "no Firebird source tarball at $tarball (set ZBUDF_FB5_TARBALL or pass its path)"
 tarball=$(realpath "$tarball")
 
@@ -103,4 +119,5 @@ fi
 case "$cmd" in
   path | ensure) echo "$cache/tree" ;;
   dist) ls "$cache"/dist/Firebird-*.tar.gz | head -n 1 ;;
+  exec) ZBUDF_FB_TREE=$cache/tree exec "${command[@]}" ;;
 esac

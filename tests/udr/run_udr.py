@@ -31,7 +31,6 @@ scripts are tested by tests/migrate/run_migrate.py.
 
 import argparse
 import re
-import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -39,7 +38,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "engine"))
 import run_cases  # noqa: E402  (the engine cases' parser and output splitter)
-from embedded import private_root, work_directory  # noqa: E402
+from embedded import EMBEDDED_ENGINES, private_root, select_engine, work_directory  # noqa: E402
 
 # Functions whose NULL rule is not "any NULL argument gives NULL": their
 # cases are written out in the case file.
@@ -52,7 +51,9 @@ class Engine:
     def __init__(self, args, work):
         self.args = args
         self.work = work
-        self.env, self.module = private_root(work, args.module, udr_module=args.udr_module)
+        self.env, self.module = private_root(work, args.module, udr_module=args.udr_module,
+                                             tree=args.selected.tree)
+        self.release = args.selected.release
 
     def ddl(self, *options):
         return subprocess.run([self.args.ddl_tool, *options, str(self.module)], check=True,
@@ -249,7 +250,7 @@ def check(cases, output, where):
 
 
 def run_case_file(engine, path):
-    _, cases = run_cases.parse_cases(path)
+    _, cases = run_cases.parse_cases(path, engine.release)
     ddl = engine.ddl("--udr")
     generated = null_cases(ddl)
     print(f"{len(generated)} generated NULL cases, {len(cases)} from {Path(path).name}")
@@ -259,7 +260,7 @@ def run_case_file(engine, path):
 
 
 def run_declarations(engine, path):
-    _, cases = run_cases.parse_cases(path)
+    _, cases = run_cases.parse_cases(path, engine.release)
     ddl = engine.ddl("--udr")
     generated = wrong_declarations(ddl)
     print(f"{len(generated) - 1} generated wrong declarations over {len(routines(ddl))} routines, "
@@ -310,7 +311,8 @@ def main():
     parser.add_argument("--module", required=True, help="zbUdf.so")
     parser.add_argument("--udr-module", required=True, help="libzbUdr.so")
     parser.add_argument("--ddl-tool", required=True)
-    parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
+    parser.add_argument("--engine", choices=EMBEDDED_ENGINES, default="fb3")
+    parser.add_argument("--isql", help="the engine's isql (default: that of --engine)")
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
     parser.add_argument("--charset", help="default character set of the databases")
     parser.add_argument("--dialect", type=int, choices=(1, 3), default=3,
@@ -319,6 +321,8 @@ def main():
     parser.add_argument("mode", choices=["diff", "cases", "declarations", "doubles"])
     parser.add_argument("file")
     args = parser.parse_args()
+    args.selected = select_engine(args.engine)
+    args.isql = args.isql or args.selected.isql
 
     with work_directory("zbudr-engine-", args.keep) as work:
         engine = Engine(args, work)
