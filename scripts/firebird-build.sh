@@ -4,6 +4,7 @@
 # Debian package offers (Firebird 5). The build is kept between runs, keyed
 # on the tarball's SHA-256, and made once: later runs only print its path.
 #
+#   scripts/firebird-build.sh [--release 5|6] COMMAND ...
 #   scripts/firebird-build.sh path   [TARBALL]   print the tree's path if built (exit 77 if not)
 #   scripts/firebird-build.sh ensure [TARBALL]   build unless built; print the tree's path
 #   scripts/firebird-build.sh dist   [TARBALL]   build unless built; print the installer's path
@@ -15,6 +16,14 @@
 # project publishes it), else ZBUDF_FB5_TARBALL, else
 # firebird-5.0.4.tar.xz in shared/firebird/ beside the project's root.
 # Where none of these exists the script says so and exits 77 (skipped).
+#
+# --release 6 builds Firebird 6 instead: by default the snapshot
+# firebird-6.0-snapshot-*.tar.xz beside the 5.0.4 tarball, or
+# ZBUDF_FB6_TARBALL. Its source needs C++20's <format>, which Debian 12's
+# g++ 12 lacks, so it is built in an overlay of the Debian 13 root of
+# scripts/debian-root.sh (g++ 14), into which scripts/install-deps.sh
+# --firebird-build installs the build's packages from the root's mirror,
+# and its programs run in that root.
 #
 # The build is the official one: ./autogen.sh with the official prefix
 # /opt/firebird, relocatable binaries and the built-in tomcrypt and
@@ -43,6 +52,12 @@ usage() {
 skip() { echo "firebird-build.sh: $*" >&2; exit 77; }
 die() { echo "firebird-build.sh: $*" >&2; exit 1; }
 
+release=5
+if [ "${1:-}" = --release ]; then
+  release=${2:-}
+  shift 2 || usage
+fi
+case "$release" in 5 | 6) ;; *) usage ;; esac
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 given=''
@@ -59,19 +74,34 @@ else
   [ $# -eq 0 ] || usage
 fi
 case "$cmd" in path | ensure | dist | exec) ;; *) usage ;; esac
-tarball=${given:-${ZBUDF_FB5_TARBALL:-$here/../../shared/firebird/firebird-5.0.4.tar.xz}}
-[ -f "$tarball" ] || skip "no Firebird source tarball at $tarball (set ZBUDF_FB5_TARBALL or pass its path)"
+shared=$here/../../shared/firebird
+if [ "$release" = 5 ]; then
+  tarball=${given:-${ZBUDF_FB5_TARBALL:-$shared/firebird-5.0.4.tar.xz}}
+  variable=ZBUDF_FB5_TARBALL
+else
+  tarball=${given:-${ZBUDF_FB6_TARBALL:-$(ls "$shared"/firebird-6.0-snapshot-*.tar.xz 2> /dev/null | tail -n 1 || true)}}
+  tarball=${tarball:-$shared/firebird-6.0-snapshot-*.tar.xz}
+  variable=ZBUDF_FB6_TARBALL
+fi
+[ -f "$tarball" ] || skip "no Firebird $release source tarball at $tarball (set $variable or pass its path)"
 tarball=$(realpath "$tarball")
 
 hash=$(sha256sum "$tarball" | cut -c1-16)
 cache=${ZBUDF_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/zbudf}/firebird-$hash
 recipe="zbudf firebird-build $recipe_version: $(basename "$tarball") sha256 $hash, autogen --prefix=/opt/firebird --enable-binreloc --with-builtin-tomcrypt --with-builtin-tommath, make, make dist"
+[ "$release" = 5 ] || recipe="$recipe, in debian-13"
 stamp=$cache/.zbudf-complete
 
 complete() { [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; }
 
+# The configure and make steps, in the folder of the source.
+make_steps='./autogen.sh --prefix=/opt/firebird --enable-binreloc --with-builtin-tomcrypt --with-builtin-tommath
+make -j "$1"
+make dist'
+
 build() {
-  local tools=(autoconf automake libtool make g++ xz tar)
+  local tools=(xz tar)
+  [ "$release" = 6 ] || tools+=(autoconf automake libtool make g++)
   local tool
   for tool in "${tools[@]}"; do
     command -v "$tool" > /dev/null || die "$tool not found (scripts/install-deps.sh installs it)"
@@ -85,10 +115,15 @@ build() {
   if ! (
     set -e
     tar -xJf "$tarball" -C "$new/src" --strip-components=1
-    cd "$new/src"
-    ./autogen.sh --prefix=/opt/firebird --enable-binreloc --with-builtin-tomcrypt --with-builtin-tommath
-    make -j "$jobs"
-    make dist
+    if [ "$release" = 5 ]; then
+      cd "$new/src"
+      bash -ec "$make_steps" make "$jobs"
+    else
+      bash "$here/debian-root.sh" 13 exec --bind "$new" --bind "$here" -- bash -ec "
+        bash '$here/install-deps.sh' --firebird-build
+        cd '$new/src'
+        $make_steps" make "$jobs"
+    fi
   ) > "$log" 2>&1; then
     tail -n 40 "$log" >&2
     die "the build failed (log: $log)"
@@ -108,7 +143,7 @@ build() {
 }
 
 if [ "$cmd" = path ]; then
-  complete || skip "$(basename "$tarball") not built yet (scripts/firebird-build.sh ensure)"
+  complete || skip "$(basename "$tarball") not built yet (scripts/firebird-build.sh$([ "$release" = 5 ] || echo " --release $release") ensure)"
 else
   mkdir -p "$(dirname "$cache")"
   exec 9> "$cache.lock"

@@ -42,7 +42,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-from embedded import EMBEDDED_ENGINES, private_root, select_engine, work_directory
+from embedded import (EMBEDDED_ENGINES, LEGACY_ON_FB6, engine_command, private_root, select_engine,
+                      work_directory)
 
 MARK = "@@zbudf-case"
 
@@ -220,6 +221,9 @@ def main():
     connection = settings.connection or charset
     if not cases:
         sys.exit(f"{args.cases}: no cases")
+    if engine.release >= 6 and not (settings.declare or "").lower().startswith("udr"):
+        print(LEGACY_ON_FB6)
+        return 77
 
     with work_directory("zbudf-engine-", args.keep) as work:
         ddl_options = []
@@ -244,7 +248,7 @@ def main():
         if connection:
             command[1:1] = ["-ch", connection]
         before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        run = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+        run = subprocess.run(engine_command(engine, env, command), env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=540)
         peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         sections = split_output(run.stdout)

@@ -38,7 +38,8 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "engine"))
 import run_cases  # noqa: E402  (the engine cases' parser and output splitter)
-from embedded import EMBEDDED_ENGINES, private_root, select_engine, work_directory  # noqa: E402
+from embedded import (EMBEDDED_ENGINES, LEGACY_ON_FB6, engine_command, private_root,  # noqa: E402
+                      select_engine, work_directory)
 
 # Functions whose NULL rule is not "any NULL argument gives NULL": their
 # cases are written out in the case file.
@@ -62,10 +63,13 @@ class Engine:
     def isql(self, script_bytes, name):
         script = self.work / f"{name}.sql"
         script.write_bytes(script_bytes)
-        run = subprocess.run([self.args.isql, "-q", "-m", "-i", str(script)], env=self.env,
+        run = subprocess.run(self.command([self.args.isql, "-q", "-m", "-i", str(script)]), env=self.env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, timeout=540)
         return run.returncode, run.stdout
+
+    def command(self, argv):
+        return engine_command(self.args.selected, self.env, argv)
 
     def create(self, name, dialect=3):
         # In a multi-byte default set the declared parameters' layout differs
@@ -285,7 +289,7 @@ def run_doubles(engine, path):
         if rc != 0 or out.strip():
             print(f"FAIL: declaring the {name} database printed:\n{out.decode()}")
             return 1
-        run = subprocess.run([engine.args.doubles_client, str(database)], env=engine.env,
+        run = subprocess.run(engine.command([engine.args.doubles_client, str(database)]), env=engine.env,
                              input=statements.encode(), stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, timeout=300)
         answers[name] = run.stdout.decode("utf-8", "backslashreplace").split("\n")[:-1]
@@ -323,6 +327,10 @@ def main():
     args = parser.parse_args()
     args.selected = select_engine(args.engine)
     args.isql = args.isql or args.selected.isql
+    if args.selected.release >= 6 and args.mode in ("diff", "doubles"):
+        # Both compare the routines with the legacy functions.
+        print(LEGACY_ON_FB6)
+        return 77
 
     with work_directory("zbudr-engine-", args.keep) as work:
         engine = Engine(args, work)
