@@ -38,6 +38,11 @@ LEGACY_ON_FB6 = ("SKIP: calling any legacy UDF ends the Firebird 6 server (a nul
                  "the engine's UdfCallNode::execute, a one-line module shows it too; "
                  "docs/releases.md): only the external routines run there")
 
+# Why the dialect-1 suites do not run on Firebird 6.
+DIALECT1_ON_FB6 = ("SKIP: a dialect-1 database on Firebird 6 cannot name LTRIM, RTRIM and FORMAT, "
+                   "which it reserves (the scripts leave them out there), and its bare ROUND, ABS, "
+                   "SIGN and MOD call the engine's own functions (docs/releases.md)")
+
 # isql, the installation tree (None: the packaged engine), the release, and
 # the Debian release whose root its programs run in (None: this machine).
 Engine = collections.namedtuple("Engine", "isql tree release root")

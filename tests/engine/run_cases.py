@@ -42,7 +42,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-from embedded import (EMBEDDED_ENGINES, LEGACY_ON_FB6, engine_command, private_root, select_engine,
+from embedded import (DIALECT1_ON_FB6, EMBEDDED_ENGINES, LEGACY_ON_FB6, engine_command, private_root, select_engine,
                       work_directory)
 
 MARK = "@@zbudf-case"
@@ -223,6 +223,9 @@ def main():
         sys.exit(f"{args.cases}: no cases")
     if engine.release >= 6 and not (settings.declare or "").lower().startswith("udr"):
         print(LEGACY_ON_FB6)
+        return 77
+    if engine.release >= 6 and settings.dialect == 1:
+        print(DIALECT1_ON_FB6)
         return 77
 
     with work_directory("zbudf-engine-", args.keep) as work:

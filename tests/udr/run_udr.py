@@ -134,9 +134,12 @@ def null_cases(ddl):
     cases = []
     text = ddl.decode()
     for m in re.finditer(r"^CREATE FUNCTION (\"?\w+\"?)(?: \((.*)\))?\n", text, re.M):
-        name, params = m.group(1), m.group(2)
-        if name.strip('"') in OWN_NULL_RULE or not params:
+        name, params = m.group(1).strip('"'), m.group(2)
+        if name in OWN_NULL_RULE or not params:
             continue
+        # Quoted, the call reaches the routine in every release: Firebird 6
+        # calls its own ROUND, ABS, SIGN, MOD for the bare names.
+        name = f'"{name}"'
         types = [p.split(" ", 1)[1] for p in params.split(", ")]
         for i in range(len(types)):
             values = ["NULL" if j == i else SAMPLE.get(t, "'x'") for j, t in enumerate(types)]
