@@ -76,6 +76,19 @@ target_include_directories(zbUdr SYSTEM PRIVATE ${ZBUDF_WIN_INCLUDE_DIR})
 target_link_libraries(zbUdr PRIVATE ${ZBUDF_IB_UTIL_IMPORT})
 target_link_options(zbUdr PRIVATE ${ZBUDF_WIN_LINK_OPTIONS} -Wl,--version-script=${ZBUDR_EXPORT_MAP})
 
+# ---- The declaration tool ---------------------------------------------------
+# zbudf-ddl.exe: the Linux tool's sources but for each platform's own part,
+# the Linux one (tools/zbudf-ddl/linux/, the Linux server check in check/)
+# left out for the Windows one (tools/zbudf-ddl/windows/).
+file(GLOB_RECURSE ZBUDF_DDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.cpp)
+list(FILTER ZBUDF_DDL_SOURCES EXCLUDE REGEX "/tools/zbudf-ddl/(linux|check)/")
+add_executable(zbudf-ddl ${ZBUDF_DDL_SOURCES})
+set_target_properties(zbudf-ddl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_include_directories(zbudf-ddl PRIVATE ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl)
+target_compile_definitions(zbudf-ddl PRIVATE ZBUDF_VERSION="${PROJECT_VERSION}")
+target_link_libraries(zbudf-ddl PRIVATE version)
+target_link_options(zbudf-ddl PRIVATE ${ZBUDF_WIN_LINK_OPTIONS})
+
 # ---- Declaration scripts from a host build --------------------------------
 set(ZBUDF_HOST_BUILD_DIR "" CACHE PATH
     "A Linux build of this source to take the declaration scripts (and the test harness's host side) from; empty: one is built under this build directory")
@@ -117,6 +130,21 @@ foreach(_script ${ZBUDF_SCRIPT_NAMES})
     COMMAND ${CMAKE_COMMAND} -E copy ${ZBUDF_HOST_DIR}/${_script} ${PROJECT_BINARY_DIR}/${_script}
     DEPENDS ${ZBUDF_HOST_DEPENDS} ${ZBUDF_HOST_DIR}/${_script})
 endforeach()
+# zbUdf-verify.sql: the verification script zbudf-ddl.exe --verify
+# UDF\zbUdf.dll writes in the server's root, for an administrator without
+# the tool; written with the host's compiler (cmake/Windows-verify-script.sh).
+find_program(ZBUDF_HOST_CXX NAMES c++ g++ REQUIRED)
+file(GLOB_RECURSE _tool_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.cpp
+     ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.h)
+set(ZBUDF_WIN_VERIFY_SCRIPT ${PROJECT_BINARY_DIR}/zbUdf-verify.sql)
+add_custom_command(OUTPUT ${ZBUDF_WIN_VERIFY_SCRIPT}
+  COMMAND ${PROJECT_SOURCE_DIR}/cmake/Windows-verify-script.sh ${ZBUDF_WIN_VERIFY_SCRIPT} ${ZBUDF_HOST_DIR}/zbUdf.so
+          ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/host-verify ${PROJECT_VERSION}
+          ${CMAKE_CXX_COMPILER_LAUNCHER} ${ZBUDF_HOST_CXX}
+  DEPENDS ${ZBUDF_HOST_DEPENDS} ${ZBUDF_HOST_DIR}/zbUdf.so ${_tool_files}
+          ${PROJECT_SOURCE_DIR}/cmake/Windows-verify-script.sh
+  COMMENT "Writing zbUdf-verify.sql as zbudf-ddl.exe --verify writes it")
+list(APPEND ZBUDF_WIN_SCRIPTS ${ZBUDF_WIN_VERIFY_SCRIPT})
 add_custom_target(zbudf_windows_scripts ALL DEPENDS ${ZBUDF_WIN_SCRIPTS})
 
 # ---- Installation: the folders of a Windows server's root -----------------
@@ -126,6 +154,9 @@ set(ZBUDF_WIN_INSTALL_TEXT ${PROJECT_BINARY_DIR}/INSTALL.txt)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Windows-INSTALL.txt.in ${ZBUDF_WIN_INSTALL_TEXT} NEWLINE_STYLE CRLF @ONLY)
 install(TARGETS zbUdf LIBRARY DESTINATION UDF)
 install(TARGETS zbUdr LIBRARY DESTINATION plugins/udr)
+# The tool beside firebird.exe, where its --check takes its folder for the
+# server's root and its modules find the server's ib_util.dll.
+install(TARGETS zbudf-ddl RUNTIME DESTINATION .)
 install(FILES ${ZBUDF_WIN_SCRIPTS} ${ZBUDF_WIN_INSTALL_TEXT} DESTINATION zbUdf)
 
 # cmake --build DIR --target package: zbUdf-<version>-win64.zip or -win32.zip,

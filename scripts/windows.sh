@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows modules zbUdf.dll and zbUdr.dll, cross-built with mingw-w64 for
-# 64- and 32-bit Firebird servers (build-win64, build-win32, side by side).
+# The Windows modules zbUdf.dll and zbUdr.dll and the tool zbudf-ddl.exe,
+# cross-built with mingw-w64 for 64- and 32-bit Firebird servers (build-win64,
+# build-win32, side by side).
 #
 #   scripts/windows.sh [--host-build DIR] build     build both
 #   scripts/windows.sh [--host-build DIR] test      build both, test both under Wine

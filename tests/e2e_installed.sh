@@ -32,7 +32,7 @@ if [ "${1:-}" != --inside ]; then
   namespaces=(unshare --mount --net --pid --fork --mount-proc --propagation private)
   "${namespaces[@]}" true 2> /dev/null || skip "unshare of mount, network and process namespaces refused"
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  trap '[ ! -f "$work/made-lock-dir" ] || rmdir /tmp/firebird 2> /dev/null; rm -rf "$work"' EXIT
   chmod 755 "$work"
   mkdir -p "$work/probe/lower" "$work/probe/up" "$work/probe/work"
   "${namespaces[@]}" mount -t overlay overlay \
@@ -69,6 +69,13 @@ for dir in /etc /usr /var /run /srv "$build_dir"; do
   mkdir -p "$work/overlay/$n/up" "$work/overlay/$n/work"
   mount -t overlay overlay -o "lowerdir=$dir,upperdir=$work/overlay/$n/up,workdir=$work/overlay/$n/work" "$dir"
 done
+# Firebird keeps its lock files in /tmp/firebird, which the overlays leave
+# shared with the machine: a server of another process namespace on the same
+# files (the machine's own, another run of this test) and this one's would
+# wait on each other's locks for ever. The namespace gets a folder of its own.
+install -d -o firebird -g firebird -m 0770 "$work/lock"
+[ -d /tmp/firebird ] || { mkdir /tmp/firebird && touch "$work/made-lock-dir"; }
+mount --bind "$work/lock" /tmp/firebird
 stop_service() { service firebird3.0 stop > /dev/null 2>&1 || true; }
 trap stop_service EXIT
 [ -z "$(pidof fbguard firebird || true)" ] || fail "a server runs in the new process namespace"

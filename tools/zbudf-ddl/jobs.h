@@ -18,6 +18,7 @@ enum Option : unsigned {
     option_charset = 1u << 4,
     option_conf = 1u << 5,
     option_udr_module = 1u << 6,
+    option_root = 1u << 7,
 };
 
 struct Request {
@@ -28,6 +29,7 @@ struct Request {
     std::string charset;  // a name Firebird 3 knows, in upper case
     std::string conf;
     std::string udr_module;
+    std::string root;
 
     bool has(Option option) const { return (given & option) != 0; }
 };
@@ -42,6 +44,19 @@ inline constexpr const char udr_module_name[] = "zbUdr";
 int write_scripts(const Request& request);
 int check_server(const Request& request);
 int write_verify_query(const Request& request);
+
+// The server check is each platform's own (check/ on Linux, windows/check/
+// on Windows): the options it accepts, those of them that stand in for a
+// MODULE_PATH, whether it takes one at all, and its lines of the usage text.
+// Constant-initialised (constinit where it is defined), so main's tables
+// may read it.
+struct CheckOptions {
+    unsigned accepts;
+    unsigned no_module;
+    bool takes_module;
+    const char* usage;
+};
+extern const CheckOptions check_options;
 
 }  // namespace zbddl
 

@@ -56,12 +56,13 @@ struct Job {
     unsigned accepts;
     int (*run)(const Request&);
     unsigned no_module = 0;
+    bool takes_module = true;
 };
 
-constexpr Job jobs[] = {
+const Job jobs[] = {
     {nullptr, option_drop | option_udr | option_alter | option_module_name | option_charset,
      write_scripts},
-    {"--check", option_conf | option_udr_module | option_udr, check_server, option_udr},
+    {"--check", check_options.accepts, check_server, check_options.no_module, check_options.takes_module},
     {"--verify", option_module_name, write_verify_query},
 };
 
@@ -94,6 +95,7 @@ constexpr OptionWord options[] = {
     {"--charset", option_charset, &Request::charset, read_charset},
     {"--conf", option_conf, &Request::conf, nullptr},
     {"--udr-module", option_udr_module, &Request::udr_module, nullptr},
+    {"--root", option_root, &Request::root, nullptr},
 };
 
 int usage(FILE* to = stderr)
@@ -112,17 +114,14 @@ int usage(FILE* to = stderr)
                  "  --udr               the same functions as external routines (ENGINE UDR)\n"
                  "  --alter             with --udr: turn declared legacy functions into them\n"
                  "\n"
-                 "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
-                 "       zbudf-ddl --check --udr [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
-                 "  why a server may refuse the module (with --udr: the external routines\n"
-                 "  only): a line with a verdict per finding; exit status 3 when nothing\n"
-                 "  fails but something is left to do\n"
+                 "%s"
                  "       zbudf-ddl --verify [--module-name NAME] MODULE_PATH\n"
                  "  a SQL script listing the declarations that differ from what the module\n"
                  "  needs, its legacy functions and the external routines of UDR module NAME\n"
                  "  (default zbUdr); the script fails when it lists one\n"
                  "       zbudf-ddl --version\n"
-                 "  the version of zbUdf\n");
+                 "  the version of zbUdf\n",
+                 check_options.usage);
     return 2;
 }
 
@@ -172,7 +171,7 @@ int main(int argc, char** argv)
             return usage();
         }
     }
-    const bool takes_module = (request.given & job->no_module) == 0;
+    const bool takes_module = job->takes_module && (request.given & job->no_module) == 0;
     if (request.module_path.empty() == takes_module || (request.given & ~job->accepts) != 0) return usage();
     for (const Rule& rule : rules) {
         if (request.has(rule.option) &&

@@ -4,8 +4,6 @@
 // unreadable one, a name twice) is reported, never read without end.
 #include "catalogue/catalogue.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <set>
 #include <string_view>
 
+#include "catalogue/module.h"
 #include "catalogue/text.h"
 
 namespace zbddl {
@@ -134,22 +133,19 @@ std::optional<Declaration> parse(std::string_view text, std::string& why)
 
 }  // namespace
 
-Catalogue read_catalogue(std::string path)
+Catalogue read_catalogue(const std::string& path)
 {
     Catalogue c;
-    // dlopen searches the library path for a bare name; a path is meant here.
-    if (path.find('/') == std::string::npos) path = "./" + path;
-
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string load_error;
+    void* module = load_module(path, load_error);
     if (!module) {
-        const char* why = dlerror();
-        c.error = "cannot load " + path + ": " + (why ? why : "unknown reason");
+        c.error = "cannot load " + path + ": " + load_error;
         return c;
     }
     c.loaded = true;
     c.module = module;
-    auto getparam = reinterpret_cast<getparam_fn>(dlsym(module, "getparam"));
-    auto getudf = reinterpret_cast<getudf_fn>(dlsym(module, "getudf"));
+    auto getparam = reinterpret_cast<getparam_fn>(module_symbol(module, "getparam"));
+    auto getudf = reinterpret_cast<getudf_fn>(module_symbol(module, "getudf"));
     if (!getparam || !getudf) {
         c.error = path + " has no catalogue (getparam and getudf)";
         return c;
@@ -194,7 +190,7 @@ Catalogue read_catalogue(std::string path)
 
 bool exports(const Catalogue& catalogue, const char* symbol)
 {
-    return catalogue.module != nullptr && dlsym(catalogue.module, symbol) != nullptr;
+    return catalogue.module != nullptr && module_symbol(catalogue.module, symbol) != nullptr;
 }
 
 }  // namespace zbddl

@@ -24,7 +24,7 @@ struct Declaration {
     std::string text;  // as the module gave it
 };
 
-// What a module says of itself: loaded tells whether dlopen took it; error
+// What a module says of itself: loaded tells whether the loader took it; error
 // is empty when every catalogue entry was read.
 struct Catalogue {
     bool loaded = false;
@@ -33,12 +33,12 @@ struct Catalogue {
     // The longest text getudf answers with, an entry's or the one it gives
     // for an index past the last.
     size_t longest_text = 0;
-    void* module = nullptr;  // the dlopen handle
+    void* module = nullptr;  // the handle of load_module (catalogue/module.h)
 };
 
 // Loads the module and reads its catalogue. The module stays loaded: the
 // texts it returned live in it.
-Catalogue read_catalogue(std::string path);
+Catalogue read_catalogue(const std::string& path);
 
 // Does the module of a read catalogue export the symbol?
 bool exports(const Catalogue& catalogue, const char* symbol);

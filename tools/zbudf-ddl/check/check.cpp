@@ -32,19 +32,6 @@ namespace zbddl {
 
 namespace {
 
-constexpr int status_failed = 1;
-constexpr int status_to_do = 3;
-
-void report(const Finding& f)
-{
-    const char* mark = f.verdict == Verdict::ok     ? "[ ok ]"
-                       : f.verdict == Verdict::fail ? "[FAIL]"
-                       : f.verdict == Verdict::todo ? "[TODO]"
-                                                    : "[ -- ]";
-    std::printf("%s %s\n", mark, f.what.c_str());
-    if (!f.fix.empty()) std::printf("       %s %s\n", f.verdict == Verdict::todo ? "do:" : "fix:", f.fix.c_str());
-}
-
 // First line of `fb_config OPTION`, or the fallback when that does not answer
 // with an absolute path (fb_config missing, or an option it lacks).
 std::string fb_config_dir(const char* option, const std::string& fallback)
@@ -71,6 +58,14 @@ Finding load_udr_module(const std::string& path)
 }
 
 }  // namespace
+
+constinit const CheckOptions check_options = {
+    option_conf | option_udr_module | option_udr, option_udr, true,
+    "       zbudf-ddl --check MODULE_PATH [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
+    "       zbudf-ddl --check --udr [--conf FIREBIRD_CONF] [--udr-module PATH]\n"
+    "  why a server may refuse the module (with --udr: the external routines\n"
+    "  only): a line with a verdict per finding; exit status 3 when nothing\n"
+    "  fails but something is left to do\n"};
 
 int check_server(const Request& request)
 {
@@ -129,21 +124,13 @@ int check_server(const Request& request)
     findings.push_back(check_udr_module(plugins_conf, root, plugins_dir, udr_module, udr_only || udr_given, user));
     findings.push_back(check_restart(conf_file, servers, service));
 
-    bool failed = false, to_do = false;
-    for (const Finding& f : findings) {
-        report(f);
-        failed = failed || f.verdict == Verdict::fail;
-        to_do = to_do || f.verdict == Verdict::todo;
-    }
-    std::printf("%s\n", failed  ? "Some checks failed: change what they say, then restart the server."
-                        : to_do ? "No check failed, but not all could be judged: do what the [TODO] lines say."
-                                : "All checks passed.");
+    const int status = report_findings(findings);
     if (release.major)
         std::printf("Firebird %d, as %s tells.\n", release.major, release.source.c_str());
     std::printf("The server reads firebird.conf only when it starts: after a change restart it\n"
                 "(service %s restart, or systemctl restart %s under systemd).\n",
                 service.c_str(), service.c_str());
-    return failed ? status_failed : to_do ? status_to_do : 0;
+    return status;
 }
 
 }  // namespace zbddl

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "findings/findings.h"
+
 // What the server applies where firebird.conf has no UdfAccess line, and the
 // name of its service, for the Firebird release the build is for: used where
 // the server's own files do not tell its release (server_release).
@@ -22,17 +24,6 @@
 #endif
 
 namespace zbddl {
-
-// ok and fail judge the installation; todo is a step still to take before
-// it can be judged (a server to start, a check to run as root); skip is a
-// line that does not apply.
-enum class Verdict { ok, fail, todo, skip };
-
-struct Finding {
-    Verdict verdict;
-    std::string what;
-    std::string fix;
-};
 
 // The canonical form of an existing path; the path itself, normalised,
 // otherwise.

@@ -5,10 +5,7 @@
 // libzbUdf.so, and loads the first one its user may read; it looks neither
 // below those directories nor anywhere under Full, which lets only a
 // MODULE_NAME with a path load, opened as written.
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -21,43 +18,6 @@ namespace {
 
 constexpr const char* module_files[] = {"zbUdf", "zbUdf.so", "libzbUdf.so"};
 
-struct ConfLine {
-    int number;
-    std::string value;
-    std::string text;
-};
-
-// The first active UdfAccess line of a Firebird configuration file, as the
-// server reads it: the name in any case, '#' outside double quotes starting
-// a comment, blanks around the value and one pair of double quotes around
-// it dropped; later lines of the same name are ignored.
-std::optional<std::optional<ConfLine>> first_udf_access(const std::string& file, std::string& why)
-{
-    std::ifstream in(file);
-    if (!in) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string raw;
-    for (int number = 1; std::getline(in, raw); ++number) {
-        std::string_view line = raw;
-        bool quoted = false;
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '"') quoted = !quoted;
-            if (line[i] == '#' && !quoted) {
-                line = line.substr(0, i);
-                break;
-            }
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string_view::npos || upper(trim(line.substr(0, eq))) != "UDFACCESS") continue;
-        std::string_view value = trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        return std::optional<ConfLine>{ConfLine{number, std::string(value), std::string(trim(raw))}};
-    }
-    return std::optional<ConfLine>{};
-}
-
 }  // namespace
 
 Finding check_udf_access(const std::string& conf_file, const std::string& root, const std::string& udf_dir,
@@ -68,7 +28,7 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root, 
     const std::string module_dir = std::filesystem::path(module).parent_path().string();
     const std::string wanted = "UdfAccess = Restrict " + module_dir;
     std::string why;
-    auto read = first_udf_access(conf_file, why);
+    auto read = first_setting(conf_file, "UdfAccess", why);
     if (!read)
         return {Verdict::fail, "UdfAccess: cannot read " + conf_file + ": " + why,
                 "give the server's firebird.conf with --conf FILE"};
@@ -84,20 +44,7 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root, 
     const std::string fix_line = setting ? "replace line " + std::to_string(setting->number) +
                                                " (the server reads only the first UdfAccess line) with: " + wanted
                                          : "add the line: " + wanted;
-    if (value == "None")
-        return {Verdict::fail, "UdfAccess: " + where + ": the server calls no external function", fix_line};
-    if (value == "Full")
-        return {Verdict::fail,
-                "UdfAccess: " + where + ": under Full the server opens only a MODULE_NAME with a path, as written, "
-                "and looks a bare one such as 'zbUdf' (the shipped declarations') up nowhere",
-                fix_line};
-    const bool restrict_list = value.size() > 9 && value.compare(0, 8, "Restrict") == 0 &&
-                               (value[8] == ' ' || value[8] == '\t');
-    if (!restrict_list)
-        return {Verdict::fail,
-                "UdfAccess: " + where + ": the server knows only None, Full and Restrict DIRS, spelled so, and "
-                "reads anything else as None",
-                fix_line};
+    if (auto refused = refused_udf_access(value, where, fix_line)) return *refused;
     const std::string file_name = std::filesystem::path(module).filename().string();
     bool named = false;
     for (const char* name : module_files) named = named || file_name == name;

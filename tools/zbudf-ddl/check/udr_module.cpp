@@ -1,12 +1,8 @@
 // The UDR module against the path of the UDR engine's UDR_config block in
 // plugins.conf: EXTERNAL NAME 'zbUdr!...' loads libzbUdr.so from there, as
 // the server's user.
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "catalogue/text.h"
@@ -24,43 +20,9 @@ std::optional<std::vector<std::string>> udr_paths(const std::string& plugins_con
                                                   const std::string& plugins_dir,
                                                   std::string& why)
 {
-    std::ifstream in(plugins_conf);
-    if (!in) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::vector<std::string> paths;
-    bool in_block = false, seen = false;
-    std::string raw;
-    while (std::getline(in, raw)) {
-        std::string_view line = trim(std::string_view(raw).substr(0, raw.find('#')));
-        std::string u = upper(line);
-        if (!in_block) {
-            size_t eq = u.find('=');
-            if (eq != std::string::npos && trim(std::string_view(u).substr(0, eq)) == "CONFIG" &&
-                trim(std::string_view(u).substr(eq + 1)).substr(0, 10) == "UDR_CONFIG") {
-                in_block = seen = true;
-            }
-            continue;
-        }
-        if (line.find('}') != std::string_view::npos) in_block = false;
-        size_t eq = line.find('=');
-        if (eq == std::string_view::npos || upper(trim(line.substr(0, eq))).find("PATH") == std::string::npos)
-            continue;
-        std::string value(trim(line.substr(eq + 1, line.find('}') == std::string_view::npos
-                                                       ? std::string_view::npos
-                                                       : line.find('}') - eq - 1)));
-        for (const auto& [macro, dir] : {std::pair<std::string, std::string>{"$(dir_plugins)", plugins_dir},
-                                         {"$(root)", root}}) {
-            size_t at = value.find(macro);
-            if (at != std::string::npos) value.replace(at, macro.size(), dir);
-        }
-        paths.push_back(absolute_under(root, value));
-    }
-    if (!seen) {
-        why = "no UDR_config block";
-        return std::nullopt;
-    }
+    auto paths = udr_config_paths(plugins_conf, {{"$(dir_plugins)", plugins_dir}, {"$(root)", root}}, why);
+    if (paths)
+        for (std::string& p : *paths) p = absolute_under(root, p);
     return paths;
 }
 

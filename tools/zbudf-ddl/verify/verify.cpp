@@ -11,7 +11,6 @@
 // follow.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "jobs.h"
 #include "sql/sql.h"
+#include "verify/module_name.h"
 #include "verify/signatures.h"
 
 namespace zbddl {
@@ -123,7 +123,7 @@ constexpr std::string_view header = R"(-- Written by zbudf-ddl --verify for the 
 -- the system tables and calls no function. Run it with isql in the database.
 --
 -- Legacy functions (DECLARE EXTERNAL FUNCTION) of MODULE_NAME
---   {module_names} (with or without a directory)
+--   {module_names}
 -- against the module's catalogue and its other entry points: the entry
 -- point, argument count, argument types and lengths, result type, BY VALUE,
 -- FREE_IT. The entry points:
@@ -188,8 +188,7 @@ BEGIN
             WHERE a.RDB$FUNCTION_NAME = g.name AND a.RDB$PACKAGE_NAME IS NULL
               AND a.RDB$ARGUMENT_POSITION > 0)
     FROM legacy g
-    WHERE IIF(POSITION('/' IN g.module) = 0, g.module,
-              RIGHT(g.module, POSITION('/' IN REVERSE(g.module)) - 1)) IN ({module_literals})
+    WHERE {module_match}
   ),
   d (name, ep, k, t, l, s, m) AS (
     SELECT f.name, f.ep, a.RDB$ARGUMENT_POSITION, a.RDB$FIELD_TYPE,
@@ -333,21 +332,14 @@ int write_verify_query(const Request& request)
                " FOR " + std::to_string(length) + ")";
     };
 
-    // Legacy declarations name the module by its file, with or without the
-    // extension, in a MODULE_NAME that may hold a directory.
-    const std::filesystem::path file = std::filesystem::path(module_path).filename();
-    std::vector<std::string> module_names = {file.string()};
-    if (file.stem() != file) module_names.push_back(file.stem().string());
-    std::string module_literals, module_list;
-    for (const std::string& m : module_names) {
-        module_literals += (module_literals.empty() ? "" : ", ") + sql_literal(m);
-        module_list += (module_list.empty() ? "" : " or ") + comment_text(sql_literal(m));
-    }
+    // Legacy declarations name the module by its file, as the server opens
+    // it (verify/module_name.h).
+    const ModuleNameMatch module_match = module_name_match("g.module", module_path);
     const std::string udr_module = request.module_name.empty() ? udr_module_name : request.module_name;
 
     const auto position = [](const std::string& k) { return "IIF(" + k + " = 0, 'result', 'argument ' || " + k + ")"; };
     std::fputs(fill(header, {{"module", comment_text(module_path)},
-                             {"module_names", module_list},
+                             {"module_names", module_match.described},
                              {"entry_points", comment_lines(entry_points)},
                              {"external_name", sql_literal(udr_module + "!routine")}})
                    .c_str(),
@@ -361,7 +353,7 @@ int write_verify_query(const Request& request)
                             {"m", column(width + 10, 2)},
                             {"data", data},
                             {"data_size", std::to_string(data.size())},
-                            {"module_literals", module_literals},
+                            {"module_match", module_match.condition},
                             {"udr_literal", sql_literal(udr_module)},
                             {"text_types", text_types},
                             {"type_of_argument_1", std::to_string(type_of_argument_1)},
