@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a Firebird server from its source tarball into a cache folder
-# outside the repository, for the tests that run the modules in a release no
-# Debian package offers (Firebird 5). The build is kept between runs, keyed
+# outside the repository, for the tests that run the modules in releases no
+# Debian package offers (Firebird 5, and Firebird 6 before it ships). The build is kept between runs, keyed
 # on the tarball's SHA-256, and made once: later runs only print its path.
 #
 #   scripts/firebird-build.sh [--release 5|6] COMMAND ...
@@ -46,7 +46,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 recipe_version=2
 
 usage() {
-  echo "usage: firebird-build.sh path|ensure|dist [TARBALL] | exec [TARBALL] -- COMMAND [ARG...]" >&2
+  echo "usage: firebird-build.sh [--release 5|6] path|ensure|dist [TARBALL] | exec [TARBALL] -- COMMAND [ARG...]" >&2
   exit 2
 }
 skip() { echo "firebird-build.sh: $*" >&2; exit 77; }
