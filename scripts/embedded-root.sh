@@ -19,6 +19,15 @@
 # for EXTERNAL NAME 'M!routine') in UDR_DIR: only the path of UDR_config in
 # plugins.conf changes, to an absolute one, since $(dir_plugins) names the
 # packaged plugins directory, not the root's.
+#
+# The packaged Firebird is the one fb_config describes (Debian's packages).
+# With ZBUDF_FB_TREE naming an installation tree in the official layout
+# (/opt/firebird, or the tree scripts/firebird-build.sh builds) the root is
+# built from that tree instead: its firebird.conf, plugins.conf, messages
+# and plugins, and its character-set module intl/fbintl with intl/fbintl.conf.
+# Its programs (bin/isql) find their libraries in the tree's lib/; its
+# built-in libtommath lies in lib/.tm/, which a caller puts on
+# LD_LIBRARY_PATH where the system has none.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 usage() {
@@ -40,13 +49,22 @@ root=$1
 udf_dir=$2
 udr_dir=${3:-}
 
-command -v fb_config > /dev/null || { echo "fb_config not found: install firebird-dev" >&2; exit 1; }
 udf_dir=$(cd "$udf_dir" && pwd)
 [ -z "$udr_dir" ] || udr_dir=$(cd "$udr_dir" && pwd)
-conf_dir=$(fb_config --confdir)
-msg_dir=$(fb_config --msgdir)
-plugins_dir=$(fb_config --pluginsdir)
-intl_dir=$(fb_config --intldir)
+if [ -n "${ZBUDF_FB_TREE:-}" ]; then
+  tree=$ZBUDF_FB_TREE
+  [ -f "$tree/firebird.conf" ] && [ -f "$tree/intl/fbintl" ] ||
+    { echo "embedded-root.sh: $tree is not a Firebird tree (no firebird.conf, intl/fbintl)" >&2; exit 1; }
+  conf_dir=$tree msg_dir=$tree plugins_dir=$tree/plugins intl_dir=$tree/intl
+  intl_module=fbintl
+else
+  command -v fb_config > /dev/null || { echo "fb_config not found: install firebird-dev" >&2; exit 1; }
+  conf_dir=$(fb_config --confdir)
+  msg_dir=$(fb_config --msgdir)
+  plugins_dir=$(fb_config --pluginsdir)
+  intl_dir=$(fb_config --intldir)
+  intl_module=libfbintl.so
+fi
 
 if [ -z "$base" ]; then
   base=$conf_dir/firebird.conf
@@ -62,4 +80,4 @@ else
 fi
 ln -sfn "$msg_dir/firebird.msg" "$root/firebird.msg"
 ln -sfn "$plugins_dir" "$root/plugins"
-cp "$intl_dir/libfbintl.so" "$intl_dir/fbintl.conf" "$root/intl/"
+cp "$intl_dir/$intl_module" "$intl_dir/fbintl.conf" "$root/intl/"

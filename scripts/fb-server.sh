@@ -26,6 +26,14 @@
 # ZBUDF_FB_BASE_CONF names a firebird.conf, edited as an administrator edits
 # the packaged one, to use instead of it: its UdfAccess line is kept
 # (embedded-root.sh --conf).
+#
+# The server is the packaged one (fb_config), or with ZBUDF_FB_TREE the one
+# of that installation tree in the official layout (/opt/firebird, or the
+# tree of scripts/firebird-build.sh): its bin/firebird, bin/isql and
+# bin/fbsvcmgr with the tree's own libraries (lib/ and the built-in
+# libtommath of lib/.tm/), a root built from the tree (embedded-root.sh),
+# and a copy of the tree's own security database (security5.fdb) for this
+# server's SYSDBA.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -60,6 +68,25 @@ wait_gone() {
     sleep 0.1
   done
   ! alive "$1"
+}
+
+# The programs and files of the Firebird that serves: server_bin, isql,
+# fbsvcmgr, conf_dir (firebird.conf, databases.conf), sec_db (the name of the
+# security database in the root) and sec_template (a security database to
+# copy, or empty where one is built from security.sql).
+firebird_paths() {
+  if [ -n "${ZBUDF_FB_TREE:-}" ]; then
+    local tree=$ZBUDF_FB_TREE
+    server_bin=$tree/bin/firebird isql=$tree/bin/isql fbsvcmgr=$tree/bin/fbsvcmgr conf_dir=$tree
+    sec_template=$(ls "$tree"/security[0-9]*.fdb 2> /dev/null | head -n 1 || true)
+    [ -n "$sec_template" ] || die "no security database in $tree"
+    sec_db=$(basename "$sec_template")
+    export LD_LIBRARY_PATH=$tree/lib:$tree/lib/.tm${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+  else
+    command -v fb_config > /dev/null || die "fb_config not found (run scripts/install-deps.sh)"
+    server_bin=$(fb_config --sbindir)/firebird isql=isql-fb fbsvcmgr=fbsvcmgr
+    conf_dir=$(fb_config --confdir) sec_db=security3.fdb sec_template=''
+  fi
 }
 
 stop_pid() {
@@ -100,20 +127,23 @@ write_root() {
   fi
   bash "$here/embedded-root.sh" ${conf[@]+"${conf[@]}"} --set "ServerMode = Super" \
     --set "RemoteBindAddress = 127.0.0.1" --set "RemoteServicePort = $port" \
-    --set "SecurityDatabase = $root/security3.fdb" \
+    --set "SecurityDatabase = $root/$sec_db" \
     "$root" "$udf_dir" ${udr_dir:+"$udr_dir"} || die "cannot build the root $root"
-  sed -e "s|^[[:space:]]*security\.db[[:space:]]*=.*|security.db = $root/security3.fdb|" \
-    "$(fb_config --confdir)/databases.conf" > "$root/databases.conf"
+  sed -e "s|^[[:space:]]*security\.db[[:space:]]*=.*|security.db = $root/$sec_db|" \
+    "$conf_dir/databases.conf" > "$root/databases.conf"
 }
 
-# The security database, built like the packaged one, with SYSDBA's password
-# set through isql's standard input (never its command line).
+# The security database, built like the packaged one (or copied from the
+# tree's own), with SYSDBA's password set through isql's standard input
+# (never its command line).
 write_security_db() {
-  local state=$1 root=$2 sec_sql password
-  for sec_sql in /usr/share/firebird/3.0/security.sql "$(fb_config --confdir)/security.sql"; do
-    [ -r "$sec_sql" ] && break
-  done
-  [ -r "$sec_sql" ] || die "no security.sql: install firebird3.0-server"
+  local state=$1 root=$2 sec_sql='' password
+  if [ -z "$sec_template" ]; then
+    for sec_sql in /usr/share/firebird/3.0/security.sql "$conf_dir/security.sql"; do
+      [ -r "$sec_sql" ] && break
+    done
+    [ -r "$sec_sql" ] || die "no security.sql: install firebird3.0-server"
+  fi
   (
     umask 077
     head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20 > "$state/sysdba.password"
@@ -124,10 +154,15 @@ write_security_db() {
   (
     export FIREBIRD=$root FIREBIRD_LOCK=$state/lock FIREBIRD_TMP=$state/tmp
     unset ISC_USER ISC_PASSWORD
-    echo "CREATE DATABASE '$root/security3.fdb';" | isql-fb -q > /dev/null
-    isql-fb -q -user SYSDBA -i "$sec_sql" "$root/security3.fdb" > /dev/null
+    if [ -n "$sec_template" ]; then
+      cp "$sec_template" "$root/$sec_db"
+      chmod 0600 "$root/$sec_db"
+    else
+      echo "CREATE DATABASE '$root/$sec_db';" | "$isql" -q > /dev/null
+      "$isql" -q -user SYSDBA -i "$sec_sql" "$root/$sec_db" > /dev/null
+    fi
     printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$password" |
-      isql-fb -q -user SYSDBA "$root/security3.fdb" > /dev/null
+      "$isql" -q -user SYSDBA "$root/$sec_db" > /dev/null
   ) || die "could not create the security database"
 }
 
@@ -140,7 +175,7 @@ wait_ready() {
     alive "$pid" || return 1
     if pid_listens "$pid" "$port"; then
       if ISC_USER=SYSDBA ISC_PASSWORD=$(cat "$state/sysdba.password") \
-        timeout 20 fbsvcmgr "127.0.0.1/$port:service_mgr" info_server_version \
+        timeout 20 "$fbsvcmgr" "127.0.0.1/$port:service_mgr" info_server_version \
         > /dev/null 2>> "$state/server.log"; then
         return 0
       fi
@@ -154,10 +189,10 @@ wait_ready() {
 
 cmd_start() {
   local state=$1 udf_dir=$2 udr_dir=${3:-} root port pid attempt rc
-  for tool in fb_config isql-fb fbsvcmgr ss timeout; do
+  firebird_paths
+  for tool in "$isql" "$fbsvcmgr" ss timeout; do
     command -v "$tool" > /dev/null || die "$tool not found (run scripts/install-deps.sh)"
   done
-  server_bin=$(fb_config --sbindir)/firebird
   [ -x "$server_bin" ] || die "$server_bin not found: install firebird3.0-server"
   [ -d "$udf_dir" ] || die "no directory $udf_dir"
   [ -z "$udr_dir" ] || [ -d "$udr_dir" ] || die "no directory $udr_dir"
@@ -182,7 +217,7 @@ cmd_start() {
       port=$(pick_port) || die "no free port found"
     fi
     write_root "$root" "$udf_dir" "$udr_dir" "$port"
-    [ -f "$root/security3.fdb" ] || write_security_db "$state" "$root"
+    [ -f "$root/$sec_db" ] || write_security_db "$state" "$root"
     env -u ISC_USER -u ISC_PASSWORD \
       FIREBIRD="$root" FIREBIRD_LOCK="$state/lock" FIREBIRD_TMP="$state/tmp" \
       "$server_bin" < /dev/null >> "$state/server.log" 2>&1 &
@@ -207,7 +242,7 @@ cmd_start() {
 
 cmd_stop() {
   local state=$1 pid
-  server_bin=$(fb_config --sbindir)/firebird
+  firebird_paths
   [ -f "$state/pid" ] || return 0
   state=$(cd "$state" && pwd)
   pid=$(cat "$state/pid")

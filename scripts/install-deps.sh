@@ -2,7 +2,17 @@
 # Installs, with apt-get, whatever the build, the tests and the demo need and
 # the machine does not have yet. Safe to run again: it installs nothing when
 # everything is present.
+#
+#   scripts/install-deps.sh                    everything
+#   scripts/install-deps.sh --firebird-build   only what building Firebird from
+#                                              its source needs (scripts/firebird-build.sh
+#                                              runs it in the Debian 13 root for Firebird 6)
 set -euo pipefail
+# Firebird built from its source tarball (scripts/firebird-build.sh).
+firebird_build=(
+  g++ make cmake autoconf automake libtool libtool-bin libedit-dev libtommath-dev libtomcrypt-dev
+  libicu-dev zlib1g-dev libncurses-dev unzip xz-utils
+)
 packages=(
   g++ cmake make binutils python3
   libgtest-dev googletest libbenchmark-dev libboost-dev
@@ -14,7 +24,13 @@ packages=(
   # 32-bit loader comes from the i386 architecture), and a compiler cache.
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 wine32:i386 ccache
+  "${firebird_build[@]}"
 )
+case "${1:-}" in
+  --firebird-build) packages=("${firebird_build[@]}") ;;
+  '') ;;
+  *) echo "usage: install-deps.sh [--firebird-build]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2> /dev/null || true)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests, the
-# export and tool checks, the SQL cases in the embedded Firebird engine and
-# a private server under load; the Windows modules, cross-built and tested
+# export and tool checks, the SQL cases in the embedded Firebird engine
+# (Firebird 3, and Firebird 5 built from its source) and a private server
+# under load; the Windows modules, cross-built and tested
 # under Wine against the Linux ones; then all but the last two again in a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz
 # targets for a fixed number of runs, and the threads test under
@@ -11,6 +12,18 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2> /dev/null || echo 2)
 
 bash scripts/install-deps.sh
+
+# Firebird 5 from its source tarball (shared/firebird/ beside the project,
+# or ZBUDF_FB5_TARBALL), built once into the cache before the tests that run
+# in it; skipped (77), and those tests with it, where there is no tarball.
+echo "== Firebird 5"
+status=0
+bash scripts/firebird-build.sh ensure > /dev/null || status=$?
+if [ $status -eq 77 ]; then
+  echo "== Firebird 5 tests skipped: no source tarball"
+elif [ $status -ne 0 ]; then
+  exit $status
+fi
 
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZBUDF_WERROR=ON > /dev/null

@@ -28,18 +28,22 @@ Case file format:
   = text                      one expected output row, blanks stripped
   ! text                      the statement fails with an error containing text,
                               after printing the rows listed before it, if any
+  !fbN text                   the text of that error from Firebird N on, where
+                              the engine words it otherwise (Firebird 5 gives
+                              the length of a text too long for its type in
+                              characters, Firebird 3 in bytes)
 A statement with no expectation must succeed without printing anything.
 """
 
 import argparse
 import re
 import resource
-import shutil
 import subprocess
 import sys
 from pathlib import Path
 
-from embedded import private_root, work_directory
+from embedded import (DIALECT1_ON_FB6, EMBEDDED_ENGINES, LEGACY_ON_FB6, engine_command, private_root, select_engine,
+                      work_directory)
 
 MARK = "@@zbudf-case"
 
@@ -50,6 +54,8 @@ class Case:
         self.sql = sql
         self.rows = []
         self.error = None
+        # The error text from each release on (0: every release) where they differ.
+        self.errors = {}
 
 
 class Settings:
@@ -86,7 +92,9 @@ def read_lines(path, codec=None, depth=0):
     return lines
 
 
-def parse_cases(path):
+def parse_cases(path, release=3):
+    """The settings and cases of a file, with each error as Firebird RELEASE
+    words it."""
     settings = Settings()
     cases = []
     pending = []
@@ -124,10 +132,14 @@ def parse_cases(path):
             if not cases:
                 sys.exit(f"{where}: expectation before any statement")
             cases[-1].rows.append(line.lstrip()[1:].strip())
-        elif text.startswith(b"! "):
+        elif text.startswith(b"! ") or re.match(rb"^!fb\d+ ", text):
             if not cases:
                 sys.exit(f"{where}: expectation before any statement")
-            cases[-1].error = text[2:].strip()
+            head, _, message = text.partition(b" ")
+            since = int(head[3:]) if len(head) > 1 else 0
+            cases[-1].errors[since] = message.strip()
+            cases[-1].error = cases[-1].errors[max(r for r in cases[-1].errors if r <= release)] \
+                if any(r <= release for r in cases[-1].errors) else None
         else:
             pending = [line]
             pending_where = where
@@ -196,16 +208,25 @@ def main():
     parser.add_argument("--module", required=True)
     parser.add_argument("--ddl-tool", required=True)
     parser.add_argument("--udr-module", help="libzbUdr.so, for files that %%declare udr")
-    parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
+    parser.add_argument("--engine", choices=EMBEDDED_ENGINES, default="fb3")
+    parser.add_argument("--isql", help="the engine's isql (default: that of --engine)")
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
     parser.add_argument("cases")
     args = parser.parse_args()
+    engine = select_engine(args.engine)
+    args.isql = args.isql or engine.isql
 
-    settings, cases = parse_cases(args.cases)
+    settings, cases = parse_cases(args.cases, engine.release)
     charset, max_rss = settings.charset, settings.max_rss
     connection = settings.connection or charset
     if not cases:
         sys.exit(f"{args.cases}: no cases")
+    if engine.release >= 6 and not (settings.declare or "").lower().startswith("udr"):
+        print(LEGACY_ON_FB6)
+        return 77
+    if engine.release >= 6 and settings.dialect == 1:
+        print(DIALECT1_ON_FB6)
+        return 77
 
     with work_directory("zbudf-engine-", args.keep) as work:
         ddl_options = []
@@ -220,7 +241,7 @@ def main():
             declare = declare.partition(":")[2] or None
         if declare:
             ddl_options += ["--charset", declare]
-        env, module = private_root(work, args.module, udr_module=udr_module)
+        env, module = private_root(work, args.module, udr_module=udr_module, tree=engine.tree)
         ddl = subprocess.run([args.ddl_tool, *ddl_options, str(module)], check=True,
                              stdout=subprocess.PIPE).stdout
         script = work / "cases.sql"
@@ -230,7 +251,7 @@ def main():
         if connection:
             command[1:1] = ["-ch", connection]
         before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        run = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+        run = subprocess.run(engine_command(engine, env, command), env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=540)
         peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         sections = split_output(run.stdout)

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Runs the same SQL in Firebird 3 and in Firebird 4 and compares the output.
+"""Runs the same SQL in Firebird 3 and in Firebird 4 (or 5) and compares the output.
 
 Firebird 3 is this machine's own embedded engine in a private root
 (tests/engine/embedded.py); Firebird 4 runs in an overlay of the Debian 13
-root of scripts/debian-root.sh. For each declaration script given, each
+root of scripts/debian-root.sh; with --engine fb5 Firebird 5 takes its
+place, the embedded engine of the tree scripts/firebird-build.sh builds, in
+a private root of its own. For each declaration script given, each
 engine gets a fresh database declared from that script, then the query
 files, all in one isql-fb session; the two outputs must be equal line for line (trailing
 blanks aside), and neither may print anything while the database is created
@@ -11,7 +13,7 @@ and declared.
 
   compare_fb4.py --udf build/zbUdf.so --ddl build/zbUdf.sql \
                  [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N]
-                 [--charset NAME] QUERIES.sql...
+                 [--charset NAME] [--engine fb4 | fb5] QUERIES.sql...
 
 Each output must hold exactly N failed statements (default 0), so that two
 engines that fail alike do not pass as agreeing. With --charset the
@@ -19,7 +21,7 @@ databases have that default character set, and isql connects in it.
 
 Exits 77 (skipped) when not run as root, which the chroot needs, or where the
 root cannot be built here (no debootstrap, no Debian mirror in the apt
-sources).
+sources); for Firebird 5 where there is no source tarball to build.
 """
 
 import argparse
@@ -32,7 +34,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 SCRIPTS = HERE.parent.parent / "scripts"
 sys.path.insert(0, str(HERE.parent / "engine"))
-from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
+from embedded import private_root, select_engine, work_directory  # noqa: E402  (the private embedded root)
 MARK = "@@zbudf-fb4-queries"
 
 
@@ -62,14 +64,15 @@ def isql_options(charset):
     return ["-q", "-m"] + (["-ch", charset] if charset else [])
 
 
-def run_fb3(work, udf, udr, script, charset):
-    env, _ = private_root(work, udf, udr_module=udr)
-    path = work / "fb3.sql"
-    path.write_bytes(script_text(work / "fb3.fdb", *script, charset))
-    output = subprocess.run(["isql-fb", *isql_options(charset), "-i", str(path)], env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, timeout=300).stdout
-    return output, path
+def run_embedded(engine, name, udf, udr, script, charset):
+    with work_directory(f"zbudf-{name}-") as work:
+        env, _ = private_root(work, udf, udr_module=udr, tree=engine.tree)
+        path = work / f"{name}.sql"
+        path.write_bytes(script_text(work / f"{name}.fdb", *script, charset))
+        output = subprocess.run([engine.isql, *isql_options(charset), "-i", str(path)], env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=300).stdout
+        return output, path
 
 
 def run_fb4(udf, udr, script, charset):
@@ -99,17 +102,27 @@ def main():
                         help="number of statements of the queries that fail by design")
     parser.add_argument("--charset", help="default character set of the databases and of isql")
     parser.add_argument("--show", action="store_true", help="print Firebird 3's output")
+    parser.add_argument("--engine", choices=("fb4", "fb5"), default="fb4",
+                        help="the release compared with Firebird 3")
     parser.add_argument("queries", nargs="+")
     args = parser.parse_args()
 
-    if os.geteuid() != 0:
-        print("SKIP: the Debian 13 root needs root (chroot, mount)")
-        return 77
-    # Builds the root on first use (about a minute), reuses it later.
-    ensure = subprocess.run(["bash", str(SCRIPTS / "debian-root.sh"), "13", "ensure"],
-                            stdout=subprocess.DEVNULL)
-    if ensure.returncode != 0:
-        return ensure.returncode
+    fb3 = select_engine("fb3")
+    if args.engine == "fb5":
+        other_name = "Firebird 5"
+        fb5 = select_engine("fb5")
+        other = lambda udr, script: run_embedded(fb5, "fb5", args.udf, udr, script, args.charset)
+    else:
+        other_name = "Firebird 4"
+        if os.geteuid() != 0:
+            print("SKIP: the Debian 13 root needs root (chroot, mount)")
+            return 77
+        # Builds the root on first use (about a minute), reuses it later.
+        ensure = subprocess.run(["bash", str(SCRIPTS / "debian-root.sh"), "13", "ensure"],
+                                stdout=subprocess.DEVNULL)
+        if ensure.returncode != 0:
+            return ensure.returncode
+        other = lambda udr, script: run_fb4(args.udf, udr, script, args.charset)
     queries = [Path(q).read_bytes() for q in args.queries]
     failures = 0
     for ddl_path in args.ddl:
@@ -120,11 +133,10 @@ def main():
             print(f"FAIL {name}: declares external routines, but no --udr module given")
             failures += 1
             continue
-        with work_directory("zbudf-fb3-") as work:
-            fb3 = run_fb3(work, args.udf, udr, (ddl, queries), args.charset)
-        fb4 = run_fb4(args.udf, udr, (ddl, queries), args.charset)
         outputs = {}
-        for engine, (output, script) in (("Firebird 3", fb3), ("Firebird 4", fb4)):
+        runs = (("Firebird 3", run_embedded(fb3, "fb3", args.udf, udr, (ddl, queries), args.charset)),
+                (other_name, other(udr, (ddl, queries))))
+        for engine, (output, script) in runs:
             preamble, rest = split_at_mark(output, script)
             if preamble is None:
                 print(f"FAIL {name}: {engine} did not reach the queries:")
@@ -145,11 +157,11 @@ def main():
                 for line in show([l for l in rest if l.startswith(b"Statement failed") or l.startswith(b"-")][:20]):
                     print("   ", line)
                 failures += 1
-        a, b = outputs["Firebird 3"], outputs["Firebird 4"]
+        a, b = outputs["Firebird 3"], outputs[other_name]
         rows = sum(1 for l in a if l.strip())
         if a != b:
-            print(f"FAIL {name}: Firebird 4 answers differ from Firebird 3:")
-            diff = difflib.unified_diff(show(a), show(b), "Firebird 3", "Firebird 4", lineterm="", n=1)
+            print(f"FAIL {name}: {other_name} answers differ from Firebird 3:")
+            diff = difflib.unified_diff(show(a), show(b), "Firebird 3", other_name, lineterm="", n=1)
             for line in list(diff)[:80]:
                 print("   ", line)
             failures += 1
@@ -157,7 +169,7 @@ def main():
             print(f"FAIL {name}: the queries printed nothing")
             failures += 1
         else:
-            print(f"{name}: Firebird 3 and Firebird 4 agree on {rows} output lines")
+            print(f"{name}: Firebird 3 and {other_name} agree on {rows} output lines")
         if args.show:
             print("\n".join(show(a)))
     return 1 if failures else 0

@@ -4,7 +4,7 @@ the switch to the external routines (zbudf-ddl --udr --alter) and the two
 drop scripts, with the create scripts that come before them.
 
   run_migrate.py --module zbUdf.so --udr-module libzbUdr.so --ddl-tool zbudf-ddl
-                 [--engine fb3 | fb4] [--dialect 3 | 1] [--keep]
+                 [--engine fb3 | fb4 | fb5] [--dialect 3 | 1] [--keep]
 
 For each character set of CONFIGURATIONS a fresh database of the dialect goes
 through each scenario, a list of isql sessions, each with the exit status,
@@ -53,9 +53,11 @@ Two attachments at once need an engine that shares a database between
 processes: Firebird 3 in a second private root in Classic mode, Firebird 4
 with ServerMode = Classic in its overlay.
 
-Firebird 3 is this machine's embedded engine in a private root; Firebird 4
-an overlay of the Debian 13 root of scripts/debian-root.sh, which needs root
-(exit 77, skipped, where it cannot run).
+Firebird 3 is this machine's embedded engine in a private root, Firebird 5
+the embedded engine of the tree scripts/firebird-build.sh builds (skipped,
+77, without its source tarball); Firebird 4 an overlay of the Debian 13 root
+of scripts/debian-root.sh, which needs root (exit 77, skipped, where it
+cannot run).
 """
 
 import argparse
@@ -71,7 +73,7 @@ HERE = Path(__file__).resolve().parent
 DEBIAN_ROOT = HERE.parent.parent / "scripts" / "debian-root.sh"
 FIREBIRD_CONF = HERE.parent.parent / "scripts" / "firebird-conf.sh"
 sys.path.insert(0, str(HERE.parent / "engine"))
-from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
+from embedded import private_root, select_engine, work_directory  # noqa: E402  (the private embedded root)
 
 # What S_UPPER makes of 'ёжик', 'ёж' and 'Mixed ёж' and LEN counts in them:
 # the letters, or the UTF-8 bytes read as Windows-1251 ones.
@@ -113,12 +115,15 @@ SWITCHED = "switched to the external routine zbUdr!"
 LEFT_OUT_TRIM = "TRIM not declared: a dialect-1 database cannot name it; use the engine's own TRIM"
 
 
-class Fb3:
-    """This machine's embedded engine in a private root."""
+class Embedded:
+    """An embedded engine in a private root: this machine's, or a tree's."""
 
     def __init__(self, work, args):
         self.work = work
-        self.env, module = private_root(work, args.module, udr_module=args.udr_module)
+        engine = select_engine(args.engine)
+        self.program = engine.isql
+        self.env, module = private_root(work, args.module, udr_module=args.udr_module,
+                                        tree=engine.tree)
         self.udf_dir = str(module.parent)
         # A second external-routine module under another name, whose routines
         # are not this library's to switch or drop.
@@ -140,7 +145,7 @@ class Fb3:
     def isql(self, script, name, charset):
         file = self.work / f"{name}.sql"
         file.write_bytes(script)
-        run = subprocess.run(["isql-fb", "-q", "-ch", charset, "-i", str(file)], env=self.env,
+        run = subprocess.run([self.program, "-q", "-ch", charset, "-i", str(file)], env=self.env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, timeout=300)
         return run.returncode, run.stdout, run.stderr
@@ -964,7 +969,7 @@ def main():
     parser.add_argument("--module", required=True, help="zbUdf.so")
     parser.add_argument("--udr-module", required=True, help="libzbUdr.so")
     parser.add_argument("--ddl-tool", required=True)
-    parser.add_argument("--engine", choices=("fb3", "fb4"), default="fb3")
+    parser.add_argument("--engine", choices=("fb3", "fb4", "fb5"), default="fb3")
     parser.add_argument("--dialect", type=int, choices=(1, 3), default=3)
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
     args = parser.parse_args()
@@ -976,7 +981,7 @@ def main():
     scripts = Scripts(args)
     failures = 0
     with work_directory("zbudf-migrate-", args.keep) as work:
-        engine = (Fb3 if args.engine == "fb3" else Fb4)(work, args)
+        engine = (Fb4 if args.engine == "fb4" else Embedded)(work, args)
         for config in CONFIGURATIONS:
             session = Session(engine, scripts, config, args.dialect)
             for scenario in (session.hand, session.script, session.removal, session.routines,

@@ -31,7 +31,6 @@ scripts are tested by tests/migrate/run_migrate.py.
 
 import argparse
 import re
-import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -39,7 +38,8 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "engine"))
 import run_cases  # noqa: E402  (the engine cases' parser and output splitter)
-from embedded import private_root, work_directory  # noqa: E402
+from embedded import (EMBEDDED_ENGINES, LEGACY_ON_FB6, engine_command, private_root,  # noqa: E402
+                      select_engine, work_directory)
 
 # Functions whose NULL rule is not "any NULL argument gives NULL": their
 # cases are written out in the case file.
@@ -52,7 +52,9 @@ class Engine:
     def __init__(self, args, work):
         self.args = args
         self.work = work
-        self.env, self.module = private_root(work, args.module, udr_module=args.udr_module)
+        self.env, self.module = private_root(work, args.module, udr_module=args.udr_module,
+                                             tree=args.selected.tree)
+        self.release = args.selected.release
 
     def ddl(self, *options):
         return subprocess.run([self.args.ddl_tool, *options, str(self.module)], check=True,
@@ -61,10 +63,13 @@ class Engine:
     def isql(self, script_bytes, name):
         script = self.work / f"{name}.sql"
         script.write_bytes(script_bytes)
-        run = subprocess.run([self.args.isql, "-q", "-m", "-i", str(script)], env=self.env,
+        run = subprocess.run(self.command([self.args.isql, "-q", "-m", "-i", str(script)]), env=self.env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, timeout=540)
         return run.returncode, run.stdout
+
+    def command(self, argv):
+        return engine_command(self.args.selected, self.env, argv)
 
     def create(self, name, dialect=3):
         # In a multi-byte default set the declared parameters' layout differs
@@ -129,9 +134,12 @@ def null_cases(ddl):
     cases = []
     text = ddl.decode()
     for m in re.finditer(r"^CREATE FUNCTION (\"?\w+\"?)(?: \((.*)\))?\n", text, re.M):
-        name, params = m.group(1), m.group(2)
-        if name.strip('"') in OWN_NULL_RULE or not params:
+        name, params = m.group(1).strip('"'), m.group(2)
+        if name in OWN_NULL_RULE or not params:
             continue
+        # Quoted, the call reaches the routine in every release: Firebird 6
+        # calls its own ROUND, ABS, SIGN, MOD for the bare names.
+        name = f'"{name}"'
         types = [p.split(" ", 1)[1] for p in params.split(", ")]
         for i in range(len(types)):
             values = ["NULL" if j == i else SAMPLE.get(t, "'x'") for j, t in enumerate(types)]
@@ -249,7 +257,7 @@ def check(cases, output, where):
 
 
 def run_case_file(engine, path):
-    _, cases = run_cases.parse_cases(path)
+    _, cases = run_cases.parse_cases(path, engine.release)
     ddl = engine.ddl("--udr")
     generated = null_cases(ddl)
     print(f"{len(generated)} generated NULL cases, {len(cases)} from {Path(path).name}")
@@ -259,7 +267,7 @@ def run_case_file(engine, path):
 
 
 def run_declarations(engine, path):
-    _, cases = run_cases.parse_cases(path)
+    _, cases = run_cases.parse_cases(path, engine.release)
     ddl = engine.ddl("--udr")
     generated = wrong_declarations(ddl)
     print(f"{len(generated) - 1} generated wrong declarations over {len(routines(ddl))} routines, "
@@ -284,7 +292,7 @@ def run_doubles(engine, path):
         if rc != 0 or out.strip():
             print(f"FAIL: declaring the {name} database printed:\n{out.decode()}")
             return 1
-        run = subprocess.run([engine.args.doubles_client, str(database)], env=engine.env,
+        run = subprocess.run(engine.command([engine.args.doubles_client, str(database)]), env=engine.env,
                              input=statements.encode(), stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, timeout=300)
         answers[name] = run.stdout.decode("utf-8", "backslashreplace").split("\n")[:-1]
@@ -310,7 +318,8 @@ def main():
     parser.add_argument("--module", required=True, help="zbUdf.so")
     parser.add_argument("--udr-module", required=True, help="libzbUdr.so")
     parser.add_argument("--ddl-tool", required=True)
-    parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
+    parser.add_argument("--engine", choices=EMBEDDED_ENGINES, default="fb3")
+    parser.add_argument("--isql", help="the engine's isql (default: that of --engine)")
     parser.add_argument("--keep", action="store_true", help="keep the work directory")
     parser.add_argument("--charset", help="default character set of the databases")
     parser.add_argument("--dialect", type=int, choices=(1, 3), default=3,
@@ -319,6 +328,12 @@ def main():
     parser.add_argument("mode", choices=["diff", "cases", "declarations", "doubles"])
     parser.add_argument("file")
     args = parser.parse_args()
+    args.selected = select_engine(args.engine)
+    args.isql = args.isql or args.selected.isql
+    if args.selected.release >= 6 and args.mode in ("diff", "doubles"):
+        # Both compare the routines with the legacy functions.
+        print(LEGACY_ON_FB6)
+        return 77
 
     with work_directory("zbudr-engine-", args.keep) as work:
         engine = Engine(args, work)

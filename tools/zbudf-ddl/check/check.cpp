@@ -80,8 +80,16 @@ int check_server(const Request& request)
     const std::string root = request.conf.empty()
                                  ? conf_dir
                                  : canonical(std::filesystem::absolute(conf_file).parent_path().string());
-    const std::string plugins_dir = fb_config_dir("--pluginsdir", ZBUDF_FB_PLUGINS_DIR);
-    const std::string udf_dir = fb_config_dir("--udfdir", conf_dir + "/UDF");
+    // The release of the server checked, from its files; where they do not
+    // tell, the release and folders of the server this tool was built for.
+    const ServerRelease release = server_release(conf_file, root);
+    const std::string plugins_dir = !release.plugins_dir.empty()
+                                        ? release.plugins_dir
+                                        : fb_config_dir("--pluginsdir", ZBUDF_FB_PLUGINS_DIR);
+    const std::string udf_dir =
+        !release.udf_dir.empty() ? release.udf_dir : fb_config_dir("--udfdir", conf_dir + "/UDF");
+    const std::string default_access = release.major ? udf_access_default(release.major) : ZBUDF_FB_UDF_ACCESS;
+    const std::string service = !release.service.empty() ? release.service : ZBUDF_FB_SERVICE;
     const std::vector<Server> servers = running_servers(conf_file, default_conf);
     const ServerUser user = server_user(servers);
 
@@ -106,24 +114,27 @@ int check_server(const Request& request)
             else
                 findings.push_back({Verdict::fail, "catalogue: " + catalogue.error, "rebuild and reinstall the module"});
         }
-        findings.push_back(check_udf_access(conf_file, root, udf_dir, module_path, user));
+        findings.push_back(check_udf_access(conf_file, root, udf_dir, default_access, module_path, user));
     }
 
     const bool udr_given = !request.udr_module.empty();
     std::string udr_module = request.udr_module;
     if (!udr_given)
-        udr_module = std::string(ZBUDF_UDR_INSTALL_DIR[0] ? ZBUDF_UDR_INSTALL_DIR : plugins_dir + "/udr") +
+        udr_module = std::string(ZBUDF_UDR_INSTALL_DIR[0] && release.plugins_dir.empty() ? ZBUDF_UDR_INSTALL_DIR
+                                                                                        : plugins_dir + "/udr") +
                      "/libzbUdr.so";
     std::error_code ec;
     if (udr_only && std::filesystem::exists(udr_module, ec)) findings.push_back(load_udr_module(udr_module));
     const std::string plugins_conf = (std::filesystem::path(conf_file).parent_path() / "plugins.conf").string();
     findings.push_back(check_udr_module(plugins_conf, root, plugins_dir, udr_module, udr_only || udr_given, user));
-    findings.push_back(check_restart(conf_file, servers));
+    findings.push_back(check_restart(conf_file, servers, service));
 
     const int status = report_findings(findings);
+    if (release.major)
+        std::printf("Firebird %d, as %s tells.\n", release.major, release.source.c_str());
     std::printf("The server reads firebird.conf only when it starts: after a change restart it\n"
-                "(service " ZBUDF_FB_SERVICE " restart, or systemctl restart " ZBUDF_FB_SERVICE
-                " under systemd).\n");
+                "(service %s restart, or systemctl restart %s under systemd).\n",
+                service.c_str(), service.c_str());
     return status;
 }
 

@@ -14,7 +14,8 @@
 #include "findings/findings.h"
 
 // What the server applies where firebird.conf has no UdfAccess line, and the
-// name of its service, for the Firebird release the build is for.
+// name of its service, for the Firebird release the build is for: used where
+// the server's own files do not tell its release (server_release).
 #ifndef ZBUDF_FB_UDF_ACCESS
 #define ZBUDF_FB_UDF_ACCESS "Restrict UDF"
 #endif
@@ -78,11 +79,29 @@ std::optional<std::vector<bool>> readable_as(const ServerUser& user, const std::
 // this process cannot take the user's credentials.
 std::string denied_as(const ServerUser& user, const std::string& path);
 
+// The release of the server whose firebird.conf is conf_file and whose root
+// is root, from its files (release.cpp): major 0 when they do not tell;
+// udf_dir, plugins_dir and service empty where they do not tell those.
+struct ServerRelease {
+    int major = 0;
+    std::string source;  // the files it was read from
+    std::string udf_dir;
+    std::string plugins_dir;
+    std::string service;
+};
+
+ServerRelease server_release(const std::string& conf_file, const std::string& root);
+
+// What a server of that release applies where firebird.conf has no
+// UdfAccess line.
+std::string udf_access_default(int major);
+
 // Does the server's UdfAccess (conf_file, relative paths under root; the
-// exact value "Restrict UDF" meaning udf_dir; ZBUDF_FB_UDF_ACCESS where the
-// file has no such line) let MODULE_NAME 'zbUdf' find the module, as user?
+// exact value "Restrict UDF" meaning udf_dir; default_access where the file
+// has no such line) let MODULE_NAME 'zbUdf' find the module, as user?
 Finding check_udf_access(const std::string& conf_file, const std::string& root, const std::string& udf_dir,
-                         const std::string& module_path, const ServerUser& user);
+                         const std::string& default_access, const std::string& module_path,
+                         const ServerUser& user);
 
 // Is the UDR module, where it is installed (or at udr_module when given),
 // where the UDR engine of plugins_conf looks, and can user open it?
@@ -93,8 +112,9 @@ Finding check_udr_module(const std::string& plugins_conf, const std::string& roo
 
 // Has every running server that reads conf_file started after its last
 // change? A server reads firebird.conf only when it starts; none running
-// is a step left to do.
-Finding check_restart(const std::string& conf_file, const std::vector<Server>& servers);
+// is a step left to do. service: the name to restart it by.
+Finding check_restart(const std::string& conf_file, const std::vector<Server>& servers,
+                      const std::string& service);
 
 }  // namespace zbddl
 

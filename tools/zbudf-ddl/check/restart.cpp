@@ -6,7 +6,8 @@
 
 namespace zbddl {
 
-Finding check_restart(const std::string& conf_file, const std::vector<Server>& servers)
+Finding check_restart(const std::string& conf_file, const std::vector<Server>& servers,
+                      const std::string& service)
 {
     struct stat st {};
     if (::stat(conf_file.c_str(), &st) != 0) return {Verdict::skip, "restart: no file to compare", ""};
@@ -21,15 +22,15 @@ Finding check_restart(const std::string& conf_file, const std::vector<Server>& s
     if (!stale.empty())
         return {Verdict::fail, "restart: the server (pid " + stale + ") started before " + conf_file +
                                    " last changed and still runs on the old settings",
-                "restart it: systemctl restart " ZBUDF_FB_SERVICE ", or service " ZBUDF_FB_SERVICE " restart"};
+                "restart it: systemctl restart " + service + ", or service " + service + " restart"};
     if (!current.empty())
         return {Verdict::ok, "restart: the server (pid " + current + ") started after " + conf_file + " last changed",
                 ""};
     return {Verdict::todo,
             "restart: no running server reads " + conf_file + ", so whether it runs on these settings is unknown",
-            "start the server (systemctl start " ZBUDF_FB_SERVICE ", or service " ZBUDF_FB_SERVICE
-            " start), then check again; "
-            "a server of another user is seen only by root"};
+            "start the server (systemctl start " + service + ", or service " + service +
+                " start), then check again; "
+                "a server of another user is seen only by root"};
 }
 
 }  // namespace zbddl

@@ -21,7 +21,8 @@ constexpr const char* module_files[] = {"zbUdf", "zbUdf.so", "libzbUdf.so"};
 }  // namespace
 
 Finding check_udf_access(const std::string& conf_file, const std::string& root, const std::string& udf_dir,
-                         const std::string& module_path, const ServerUser& user)
+                         const std::string& default_access, const std::string& module_path,
+                         const ServerUser& user)
 {
     const std::string module = canonical(module_path);
     const std::string module_dir = std::filesystem::path(module).parent_path().string();
@@ -36,7 +37,7 @@ Finding check_udf_access(const std::string& conf_file, const std::string& root, 
     // Without a line Firebird 3 restricts UDFs to its UDF directory and
     // later releases allow none; the exact text "Restrict UDF" names that
     // directory too, any other relative entry the root's.
-    const std::string default_value = ZBUDF_FB_UDF_ACCESS;
+    const std::string& default_value = default_access;
     std::string value = setting ? setting->value : default_value;
     const std::string where = setting ? conf_file + " line " + std::to_string(setting->number) + ": " + setting->text
                                       : conf_file + ": no UdfAccess line, so " + default_value;

@@ -40,6 +40,12 @@ constexpr const char* reserved_words[] = {
     "WHILE", "WITH", "YEAR",
 };
 
+// Words of the catalogue that Firebird 6 reserves (LTRIM, RTRIM) or reads
+// as the start of its own syntax when a parenthesis follows (FORMAT): a
+// function of such a name is declared and called there only as a quoted
+// identifier. Firebird 3 to 5 take the name either way.
+constexpr const char* reserved_from_6[] = {"FORMAT", "LTRIM", "RTRIM"};
+
 // The character sets Firebird 3 knows, as RDB$CHARACTER_SETS lists them.
 constexpr const char* character_sets[] = {
     "NONE", "OCTETS", "ASCII", "UNICODE_FSS", "UTF8", "SJIS_0208", "EUCJ_0208", "DOS737",
@@ -58,6 +64,13 @@ std::string sql_name(const std::string& name)
     for (const char* w : reserved_words)
         if (name == w) return "\"" + name + "\"";
     return name;
+}
+
+bool quoted_from_6(const std::string& name)
+{
+    for (const char* w : reserved_from_6)
+        if (name == w) return true;
+    return false;
 }
 
 std::string sql_literal(std::string_view s)

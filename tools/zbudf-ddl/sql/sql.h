@@ -13,6 +13,11 @@ namespace zbddl {
 // Firebird 3 reserves the word ("TRIM"), as it is otherwise.
 std::string sql_name(const std::string& name);
 
+// Whether Firebird 6 reserves the name ("LTRIM"), which earlier releases do
+// not: a dialect-3 database declares it quoted, which names the same
+// function in every release.
+bool quoted_from_6(const std::string& name);
+
 // A string literal: quotes doubled, so no module name can end it early.
 std::string sql_literal(std::string_view s);
 
