@@ -124,6 +124,7 @@ class Embedded:
         self.program = engine.isql
         self.env, module = private_root(work, args.module, udr_module=args.udr_module,
                                         tree=engine.tree)
+        tree = {"tree": engine.tree}
         self.udf_dir = str(module.parent)
         # A second external-routine module under another name, whose routines
         # are not this library's to switch or drop.
@@ -132,12 +133,22 @@ class Embedded:
 
         # For two attachments at once, a root whose engine shares the
         # database between processes; and one whose UDR folder is empty.
-        self.classic_env, _ = private_root(work, args.module, udr_dir=work / "udr", name="classic")
+        self.classic_env, _ = private_root(work, args.module, udr_dir=work / "udr", name="classic", **tree)
         conf = Path(self.classic_env["FIREBIRD"]) / "firebird.conf"
         conf.write_text(subprocess.run(["bash", str(FIREBIRD_CONF), str(conf), "ServerMode = Classic"],
                                        check=True, stdout=subprocess.PIPE, text=True).stdout)
         (work / "udr-none").mkdir()
-        self.no_udr_env, _ = private_root(work, args.module, udr_dir=work / "udr-none", name="no-udr")
+        self.no_udr_env, _ = private_root(work, args.module, udr_dir=work / "udr-none", name="no-udr",
+                                          **tree)
+        # The scenarios' shell scripts call the tools by their Debian names:
+        # for a tree's engine those names lead to the tree's own programs.
+        if engine.tree:
+            tools = work / "tools"
+            tools.mkdir()
+            for debian, own in (("isql-fb", "isql"), ("gfix", "gfix"), ("gbak", "gbak")):
+                (tools / debian).symlink_to(Path(engine.tree) / "bin" / own)
+            for env in (self.env, self.classic_env, self.no_udr_env):
+                env["PATH"] = f"{tools}:{env.get('PATH', '')}"
 
     def path(self, name):
         return str(self.work / name)
