@@ -321,6 +321,16 @@ void lay_out(Status* status, ::Firebird::IRoutineMetadata* metadata, zb::Encodin
     const Held declared_out(metadata->getOutputMetadata(status));
     for (unsigned i = 0; i < arguments.size(); ++i)
         arguments[i] = in_encoding(arguments[i], encoding, charset(declared_in.get(), i));
+    // A text result as long as its declaration, in characters of at most
+    // longest_result, so that the engine checks no more text than the
+    // declared result holds.
+    if (result.type == SQL_VARYING && count_of(status, declared_out.get()) > 0) {
+        const Item f = field_of(status, declared_out.get(), 0);
+        if (kind_of(f.type) == Kind::text) {
+            const unsigned n = f.length / bytes_per_character(f.charset);
+            result.length = n < 1 ? 1 : n < longest_result ? n : longest_result;
+        }
+    }
     result = in_encoding(result, encoding, charset(declared_out.get(), 0));
 }
 

@@ -34,10 +34,10 @@
 //   applies the set's own rule to it;
 // - as UTF-8 where any text of the declaration is in a Unicode character
 //   set, UTF8 or UNICODE_FSS (both UTF-8): character set UTF8, a VARCHAR(N)
-//   of N characters in 4N bytes, the result of up to 255 characters in
-//   4 * 255 bytes. The engine checks the N characters, converts any other
-//   declared set to and from UTF8, and the routine counts characters
-//   (zb::Encoding::utf8).
+//   of N characters in 4N bytes, the result of the declared characters, up
+//   to 255, in 4 bytes each. The engine checks the N characters, converts
+//   any other declared set to and from UTF8, and the routine counts
+//   characters (zb::Encoding::utf8).
 #ifndef ZBUDR_ROUTINE_H
 #define ZBUDR_ROUTINE_H
 
@@ -199,7 +199,8 @@ bool message_offsets(Status* status, ::Firebird::IMaster* master, const char* en
 
 // The routine's own fields for a declaration, `arguments` and `result`
 // (the routine's types, text as bytes) laid out in place for the encoding
-// and each text's declared set (in_encoding). Set-up and the routine lay their messages out alike.
+// and each text's declared set (in_encoding), a text result of as many
+// characters as the declared one (1 to longest_result). Set-up and the routine lay their messages out alike.
 void lay_out(Status* status, ::Firebird::IRoutineMetadata* metadata, zb::Encoding encoding,
              std::span<FieldType> arguments, FieldType& result);
 
@@ -277,8 +278,8 @@ struct Field<TextArg<N>> {
     }
 };
 
-// Every text result is written into a VARCHAR of longest_result characters
-// (bytes, or the bytes of as many characters of the declared set).
+// A text result is written into a VARCHAR of as many characters as the
+// declared result, up to longest_result (lay_out).
 template <unsigned N>
 struct Field<Text<N>> {
     static constexpr FieldType message{SQL_VARYING, longest_result};

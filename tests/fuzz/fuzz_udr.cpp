@@ -23,9 +23,9 @@
 // - execute refuses a missing message the routine would read;
 // - the messages the routine lays out match the catalogue's types, text as
 //   bytes (NONE, n bytes; OCTETS, 2n or 4n bytes for a text declared in a
-//   double-byte set or GB18030; a result of 255 characters), or as UTF-8
-//   (UTF8, 4n bytes, a result of 4 * 255) where any text of the declaration
-//   is in UTF8 or UNICODE_FSS;
+//   double-byte set or GB18030), or as UTF-8 (UTF8, 4n bytes) where any
+//   text of the declaration is in UTF8 or UNICODE_FSS, the result of as many
+//   characters as declared, 1 to 255;
 // - the result is NULL exactly when the routine's NULL rule says (any NULL
 //   argument gives NULL; IIFI, IIFF and IIFS return the chosen value, the
 //   second one for a NULL condition);
@@ -528,7 +528,8 @@ void call(const Function& f, Args& a)
     };
     for (unsigned k = 0; k < n_args; ++k)
         expect_field(in_meta.get(), k, f.args[k], f.args[k].length, per_character[k], arg_charset[k]);
-    expect_field(out_meta.get(), 0, f.result, 255, result_per_character, own_charset(own_result_cs));
+    // The result as long as the declared one, 1 to 255 characters.
+    expect_field(out_meta.get(), 0, f.result, std::max(1u, limit), result_per_character, own_charset(own_result_cs));
 
     IExternalFunction* routine = f.factory->newItem(st.get(), &context, &metadata);
     st.expect_clean("newItem", name);
