@@ -124,12 +124,25 @@ inline std::size_t character_size(const char* p, Encoding encoding)
     return follows(byte(3)) ? 4 : 1;
 }
 
+// character_size in UTF-8 with direct paths for the commonest characters:
+// ASCII, and two bytes led by C2..DF (Latin, Greek, Cyrillic, ...), which
+// the general rule also takes exactly when the second byte is a
+// continuation byte; anything else goes through character_size. The same
+// answer for any bytes.
+inline std::size_t utf8_character_size(const char* p)
+{
+    const auto lead = static_cast<unsigned char>(p[0]);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80 ? 2 : 1;
+    return character_size(p, Encoding::utf8);
+}
+
 // Characters before the NUL.
 inline std::size_t character_count(const char* text, Encoding encoding)
 {
     if (encoding == Encoding::bytes) return std::strlen(text);
     std::size_t n = 0;
-    for (const char* p = text; *p != '\0'; p += character_size(p, encoding)) ++n;
+    for (const char* p = text; *p != '\0'; p += utf8_character_size(p)) ++n;
     return n;
 }
 
@@ -138,7 +151,7 @@ inline std::size_t character_count(const char* text, Encoding encoding)
 inline char* skip_characters(char* text, std::size_t count, Encoding encoding)
 {
     if (encoding == Encoding::bytes) return text + count;
-    for (; count > 0; --count) text += character_size(text, encoding);
+    for (; count > 0; --count) text += utf8_character_size(text);
     return text;
 }
 

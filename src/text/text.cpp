@@ -81,7 +81,7 @@ constexpr std::array<char16_t, 256> upper_cyrillic = [] {
 void upper_utf8(char* text)
 {
     for (char* p = text; *p != '\0';) {
-        const std::size_t size = zb::character_size(p, Encoding::utf8);
+        const std::size_t size = zb::utf8_character_size(p);
         const auto lead = static_cast<unsigned char>(p[0]);
         if (lead < 0x80) {
             *p = static_cast<char>(upper_1251_bytes[lead]);

@@ -86,6 +86,9 @@ inline constexpr unsigned utf8_bytes = 4;
 template <unsigned N>
 class TextArg {
 public:
+    // Leaves the buffer unset, also where the frame value-initializes the
+    // arguments: assign writes the text and its NUL before any read.
+    TextArg() {}
     // Takes at most `room` bytes, the size of the field they come from.
     void assign(const char* bytes, std::size_t length, std::size_t room, zb::Encoding encoding)
     {

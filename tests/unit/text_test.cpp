@@ -346,6 +346,45 @@ TEST(Utf8Characters, SizeOfEachSequence)
     }
 }
 
+// The direct paths of utf8_character_size against the general rule, on
+// every lead and second byte, then every third byte where that can matter,
+// well-formed or not, and on the walks built on it.
+TEST(Utf8Characters, DirectPathsAgreeWithTheGeneralRule)
+{
+    for (unsigned lead = 1; lead < 256; ++lead) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const bool longer = lead >= 0xE0 && lead <= 0xF4;
+            for (unsigned third = 0; third < (longer ? 256u : 1u); ++third) {
+                for (unsigned fourth : {0x00u, 0x41u, 0x80u, 0xBFu, 0xC0u}) {
+                    const char bytes[] = {static_cast<char>(lead), static_cast<char>(second),
+                                          static_cast<char>(third), static_cast<char>(fourth), '\0'};
+                    ASSERT_EQ(zb::utf8_character_size(bytes), zb::character_size(bytes, Encoding::utf8))
+                        << std::hex << lead << " " << second << " " << third << " " << fourth;
+                }
+            }
+        }
+    }
+    // The count and the skip over texts of well-formed and malformed
+    // characters, against a walk by the general rule.
+    const std::string parts[] = {"a", " ", "\xD0\xB6", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+                                 "\x80", "\xC0\x80", "\xD0", "\xD0" "a", "\xED\xA0\x80", "\xFF", "\xE6\x97"};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int k = 0; k < round % 40; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            text += parts[(seed >> 16) % std::size(parts)];
+        }
+        Buffer b(text);
+        std::size_t general = 0;
+        for (const char* p = b.get(); *p != '\0'; p += zb::character_size(p, Encoding::utf8)) ++general;
+        ASSERT_EQ(zb::character_count(b.get(), Encoding::utf8), general) << ::testing::PrintToString(text);
+        const char* walked = b.get();
+        for (std::size_t k = 0; k < general; ++k) walked += zb::character_size(walked, Encoding::utf8);
+        ASSERT_EQ(zb::skip_characters(b.get(), general, Encoding::utf8), walked);
+    }
+}
+
 TEST(Utf8Length, CountsCharactersButASingleBlankIsEmpty)
 {
     struct Case { std::string text; int32_t expected; };
