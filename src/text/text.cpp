@@ -99,7 +99,7 @@ void upper_utf8(char* text)
 bool ends_a_character(const char* at, std::size_t length)
 {
     std::size_t walked = 0;
-    while (walked < length) walked += zb::character_size(at + walked, Encoding::utf8);
+    while (walked < length) walked += zb::utf8_character_size(at + walked);
     return walked == length;
 }
 
@@ -114,12 +114,12 @@ std::int32_t utf8_position(const char* text, const char* pattern, const char* fo
     std::int32_t position = 1;
     while (found != nullptr) {
         while (p < found) {
-            p += zb::character_size(p, Encoding::utf8);
+            p += zb::utf8_character_size(p);
             ++position;
         }
         if (p == found) {
             if (ends_a_character(found, length)) return position;
-            p += zb::character_size(p, Encoding::utf8);
+            p += zb::utf8_character_size(p);
             ++position;
         }
         found = std::strstr(p, pattern);  // p lies on a character, at or before the NUL

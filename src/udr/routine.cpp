@@ -383,7 +383,7 @@ bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::si
         kept = n < declared ? n : declared;
     } else {
         // Each step ends on a character, the last one on the NUL at `length`.
-        for (std::size_t i = 0; i < n; i += zb::character_size(bytes + i, encoding)) {
+        for (std::size_t i = 0; i < n; i += zb::utf8_character_size(bytes + i)) {
             if (characters == declared) kept = i;
             ++characters;
         }
