@@ -78,20 +78,38 @@ constexpr std::array<char16_t, 256> upper_cyrillic = [] {
     return t;
 }();
 
+// The same capitals as the UTF-8 bytes they take, by the small letter's
+// two bytes: ((lead - D0) << 6) | (second & 3F) for leads D0..D3.
+constexpr std::array<std::array<unsigned char, 2>, 256> upper_cyrillic_bytes = [] {
+    std::array<std::array<unsigned char, 2>, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        const unsigned capital = upper_cyrillic[i];
+        t[i] = {static_cast<unsigned char>(0xC0 | (capital >> 6)),
+                static_cast<unsigned char>(0x80 | (capital & 0x3F))};
+    }
+    return t;
+}();
+
+// ASCII through the byte table and the two-byte characters led by D0..D3
+// through the Cyrillic one, directly; every other character by the general
+// rule, and left as it is.
 void upper_utf8(char* text)
 {
-    for (char* p = text; *p != '\0';) {
-        const std::size_t size = zb::utf8_character_size(p);
-        const auto lead = static_cast<unsigned char>(p[0]);
+    auto* p = reinterpret_cast<unsigned char*>(text);
+    for (unsigned lead = *p; lead != 0; lead = *p) {
         if (lead < 0x80) {
-            *p = static_cast<char>(upper_1251_bytes[lead]);
-        } else if (size == 2 && lead >= 0xD0 && lead <= 0xD3) {
-            const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu);
-            const unsigned capital = upper_cyrillic[code - cyrillic_first];
-            p[0] = static_cast<char>(0xC0 | (capital >> 6));
-            p[1] = static_cast<char>(0x80 | (capital & 0x3F));
+            *p++ = upper_1251_bytes[lead];
+            continue;
         }
-        p += size;
+        const unsigned second = p[1];
+        if (lead - 0xD0u < 4u && (second & 0xC0u) == 0x80u) {
+            const auto& capital = upper_cyrillic_bytes[((lead - 0xD0u) << 6) | (second & 0x3Fu)];
+            p[0] = capital[0];
+            p[1] = capital[1];
+            p += 2;
+            continue;
+        }
+        p += zb::character_size(reinterpret_cast<char*>(p), Encoding::utf8);
     }
 }
 

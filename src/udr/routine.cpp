@@ -375,24 +375,26 @@ zb::Encoding declared_encoding(Status* status, ::Firebird::IRoutineMetadata* met
 bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
               unsigned declared, zb::Encoding encoding)
 {
-    std::size_t n = length;       // bytes of the text
-    std::size_t characters = 0;   // its length in characters
-    std::size_t kept = 0;         // bytes of its first `declared` characters
-    if (encoding == zb::Encoding::bytes) {
-        characters = n;
-        kept = n < declared ? n : declared;
-    } else {
-        // Each step ends on a character, the last one on the NUL at `length`.
-        for (std::size_t i = 0; i < n; i += zb::utf8_character_size(bytes + i)) {
-            if (characters == declared) kept = i;
-            ++characters;
+    // A text of no more bytes than the declared length has no more
+    // characters either, whatever its bytes: it is kept whole. Otherwise
+    // the first `declared` characters end at byte `kept`, and the rest, if
+    // any, must be blanks, each a character of one byte.
+    std::size_t kept = length;
+    if (length > declared) {
+        kept = declared;
+        if (encoding == zb::Encoding::utf8) {
+            // Each step ends on a character, the last one on the NUL at
+            // `length`.
+            kept = 0;
+            for (unsigned characters = 0; characters < declared && kept < length; ++characters)
+                kept += zb::utf8_character_size(bytes + kept);
         }
-        if (characters <= declared) kept = n;
-    }
-    if (characters > declared) {
-        for (std::size_t i = kept; i < n; ++i) {
+        for (std::size_t i = kept; i < length; ++i) {
             if (bytes[i] != ' ') {
-                set_truncation_error(status, declared, characters);
+                set_truncation_error(status, declared,
+                                     encoding == zb::Encoding::utf8
+                                         ? zb::character_count(bytes, encoding)
+                                         : length);
                 return false;
             }
         }

@@ -581,4 +581,33 @@ TEST(Utf8Upper, LettersWhereverTheyStand)
     }
 }
 
+// S_UPPER's direct paths (ASCII, two bytes led by D0..D3) against the
+// general division into characters: over texts of well-formed and malformed
+// pieces, each character of the general rule comes out as that character
+// upper-cased on its own, and nothing else changes.
+TEST(Utf8Upper, DirectPathsAgreeWithTheGeneralDivision)
+{
+    const std::string parts[] = {"a", "z", " ", "\xD0\xB6", "\xD1\x91", "\xD2\x91", "\xD3\x80", "\xD0\x90",
+                                 "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\x80", "\xD0", "\xD1",
+                                 "\xC0\x80", "\xD0\xC0", "\xED\xA0\x80", "\xFF", "\xE0", "\xB8", "\xE6\x97"};
+    std::uint32_t seed = 4321;
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int k = 0; k < round % 30; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            text += parts[(seed >> 16) % std::size(parts)];
+        }
+        std::string expected;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t size = zb::character_size(text.c_str() + i, Encoding::utf8);
+            Buffer one(text.substr(i, size));
+            expected += zb::upper_1251(one.get(), Encoding::utf8);
+            i += size;
+        }
+        Buffer b(text);
+        ASSERT_EQ(std::string(zb::upper_1251(b.get(), Encoding::utf8)), expected)
+            << ::testing::PrintToString(text);
+    }
+}
+
 }  // namespace
