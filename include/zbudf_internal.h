@@ -137,13 +137,63 @@ inline std::size_t utf8_character_size(const char* p)
     return character_size(p, Encoding::utf8);
 }
 
+// Characters of the `length` bytes at `text`, which end at its NUL, in
+// UTF-8. Sixteen bytes at a time where each continuation byte among them
+// follows a C2..DF and each C2..DF is followed by one: their characters are
+// the bytes that are no continuation bytes. From the first sixteen that
+// hold anything else on (a longer character, a stray byte), character by
+// character by the general rule. The
+// same count for any bytes. Each sixteen bytes are checked against the
+// sixteen that begin one byte earlier, whose bytes stand before them.
+inline std::size_t utf8_count(const char* text, std::size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    std::size_t n = 0;
+#if defined(__GNUC__)
+    const auto leads_two = [](unsigned b) { return b - 0xC2u <= 0xDFu - 0xC2u; };
+    if (length > 16 && (p[0] < 0x80 || leads_two(p[0]))) {
+        using Bytes = unsigned char __attribute__((vector_size(16)));
+        std::size_t continuations = 0;
+        i = 1;
+        while (i + 16 <= length) {
+            Bytes v;
+            Bytes before;
+            std::memcpy(&v, p + i, sizeof v);
+            std::memcpy(&before, p + i - 1, sizeof before);
+            const auto continuation = (v & 0xC0) == 0x80;
+            const auto lead = (before >= 0xC2) & (before <= 0xDF);
+            // A continuation byte that follows no C2..DF, or a C2..DF that
+            // no continuation byte follows. Any other byte (ASCII, C0, C1,
+            // E0..FF) that no continuation byte follows is a character of
+            // its own by the general rule too; one that ends the checked
+            // bytes is walked again below.
+            const auto other = continuation ^ lead;
+            std::uint64_t halves[2];
+            std::memcpy(halves, &other, sizeof halves);
+            if ((halves[0] | halves[1]) != 0) break;
+            std::memcpy(halves, &continuation, sizeof halves);
+            continuations += static_cast<std::size_t>(std::popcount(halves[0]) + std::popcount(halves[1])) / 8;
+            i += 16;
+        }
+        n = i - continuations;
+        // A last byte of C0..FF may begin a character that the bytes after
+        // it continue: it is walked again below.
+        if (p[i - 1] >= 0xC0) {
+            --i;
+            --n;
+        }
+    }
+#endif
+    for (; i < length; ++n) i += utf8_character_size(text + i);
+    return n;
+}
+
 // Characters before the NUL.
 inline std::size_t character_count(const char* text, Encoding encoding)
 {
-    if (encoding == Encoding::bytes) return std::strlen(text);
-    std::size_t n = 0;
-    for (const char* p = text; *p != '\0'; p += utf8_character_size(p)) ++n;
-    return n;
+    const std::size_t length = std::strlen(text);
+    return encoding == Encoding::bytes ? length : utf8_count(text, length);
 }
 
 // The address `count` characters into the text; requires count <=

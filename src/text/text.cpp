@@ -96,20 +96,17 @@ constexpr std::array<std::array<unsigned char, 2>, 256> upper_cyrillic_bytes = [
 void upper_utf8(char* text)
 {
     auto* p = reinterpret_cast<unsigned char*>(text);
-    for (unsigned lead = *p; lead != 0; lead = *p) {
-        if (lead < 0x80) {
-            *p++ = upper_1251_bytes[lead];
-            continue;
-        }
-        const unsigned second = p[1];
-        if (lead - 0xD0u < 4u && (second & 0xC0u) == 0x80u) {
-            const auto& capital = upper_cyrillic_bytes[((lead - 0xD0u) << 6) | (second & 0x3Fu)];
-            p[0] = capital[0];
-            p[1] = capital[1];
+    for (;;) {
+        const unsigned lead = p[0];
+        if (lead - 0xD0u < 4u && (p[1] & 0xC0u) == 0x80u) {
+            std::memcpy(p, upper_cyrillic_bytes[((lead - 0xD0u) << 6) | (p[1] & 0x3Fu)].data(), 2);
             p += 2;
-            continue;
+        } else if (lead < 0x80) {
+            if (lead == 0) return;
+            *p++ = upper_1251_bytes[lead];
+        } else {
+            p += zb::character_size(reinterpret_cast<char*>(p), Encoding::utf8);
         }
-        p += zb::character_size(reinterpret_cast<char*>(p), Encoding::utf8);
     }
 }
 

@@ -377,25 +377,27 @@ bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::si
 {
     // A text of no more bytes than the declared length has no more
     // characters either, whatever its bytes: it is kept whole. Otherwise
-    // the first `declared` characters end at byte `kept`, and the rest, if
-    // any, must be blanks, each a character of one byte.
+    // one of more characters keeps its first `declared`, which end at byte
+    // `kept`, when the rest is blanks, each a character of one byte.
     std::size_t kept = length;
     if (length > declared) {
+        std::size_t characters = length;
         kept = declared;
         if (encoding == zb::Encoding::utf8) {
-            // Each step ends on a character, the last one on the NUL at
-            // `length`.
-            kept = 0;
-            for (unsigned characters = 0; characters < declared && kept < length; ++characters)
-                kept += zb::utf8_character_size(bytes + kept);
+            characters = zb::utf8_count(bytes, length);
+            kept = length;
+            if (characters > declared) {
+                // Each step ends on a character before the NUL at `length`.
+                kept = 0;
+                for (unsigned k = 0; k < declared; ++k) kept += zb::utf8_character_size(bytes + kept);
+            }
         }
-        for (std::size_t i = kept; i < length; ++i) {
-            if (bytes[i] != ' ') {
-                set_truncation_error(status, declared,
-                                     encoding == zb::Encoding::utf8
-                                         ? zb::character_count(bytes, encoding)
-                                         : length);
-                return false;
+        if (characters > declared) {
+            for (std::size_t i = kept; i < length; ++i) {
+                if (bytes[i] != ' ') {
+                    set_truncation_error(status, declared, characters);
+                    return false;
+                }
             }
         }
     }

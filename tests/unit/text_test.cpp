@@ -383,6 +383,32 @@ TEST(Utf8Characters, DirectPathsAgreeWithTheGeneralRule)
         for (std::size_t k = 0; k < general; ++k) walked += zb::character_size(walked, Encoding::utf8);
         ASSERT_EQ(zb::skip_characters(b.get(), general, Encoding::utf8), walked);
     }
+    // The count eight bytes at a time: long runs of ASCII and two-byte
+    // characters with one other piece anywhere, from every offset, so that
+    // each kind of break falls at each place of a word and across words.
+    const std::string odd[] = {"", "\x80", "\xD0", "\xC1\x81", "\xC0\x80", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+                               "\xDF", "\xFF", "\xD0\xD0\xB6", "\xE0\xA0", "\xD0" "a"};
+    const std::string runs[] = {"ab", "\xD0\xB6", "\xC2\x80", "\xDF\xBF", "a\xD1\x91", "\xD0\xB0 "};
+    for (const std::string& piece : odd) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            for (const std::string& run : runs) {
+                std::string text;
+                while (text.size() < 48) text += run;
+                text.insert(std::min(at, text.size()), piece);
+                Buffer b(text);
+                std::size_t general = 0;
+                for (const char* p = b.get(); *p != '\0'; p += zb::character_size(p, Encoding::utf8)) ++general;
+                ASSERT_EQ(zb::character_count(b.get(), Encoding::utf8), general) << ::testing::PrintToString(text);
+                for (std::size_t from = 1; from < 9 && from < text.size(); ++from) {
+                    std::size_t rest = 0;
+                    for (const char* p = b.get() + from; *p != '\0'; p += zb::character_size(p, Encoding::utf8))
+                        ++rest;
+                    ASSERT_EQ(zb::utf8_count(b.get() + from, text.size() - from), rest)
+                        << ::testing::PrintToString(text) << " from " << from;
+                }
+            }
+        }
+    }
 }
 
 TEST(Utf8Length, CountsCharactersButASingleBlankIsEmpty)
