@@ -172,8 +172,12 @@ inline std::size_t utf8_count(const char* text, std::size_t length)
             std::uint64_t halves[2];
             std::memcpy(halves, &other, sizeof halves);
             if ((halves[0] | halves[1]) != 0) break;
+            // Each continuation byte is FF: the sum of its low bits, at most
+            // 16, in the top byte of the product.
             std::memcpy(halves, &continuation, sizeof halves);
-            continuations += static_cast<std::size_t>(std::popcount(halves[0]) + std::popcount(halves[1])) / 8;
+            constexpr std::uint64_t low_bits = 0x0101010101010101ULL;
+            continuations += static_cast<std::size_t>(
+                (((halves[0] & low_bits) + (halves[1] & low_bits)) * low_bits) >> 56);
             i += 16;
         }
         n = i - continuations;
