@@ -80,8 +80,8 @@ public:
             if (length > result_bytes_) length = static_cast<ISC_USHORT>(result_bytes_);
             std::memcpy(out + result_offset_, &length, sizeof length);
             if (length > 0)
-                std::memcpy(out + result_offset_ + sizeof length, in + offsets_[text_] + sizeof length,
-                            length);
+                std::memcpy(out + result_offset_ + sizeof length,
+                            in + offsets_[text_] + sizeof length, length);
         }
         const ISC_SHORT not_null = FB_FALSE;
         std::memcpy(out + result_null_offset_, &not_null, sizeof not_null);

@@ -133,7 +133,8 @@ inline std::size_t utf8_character_size(const char* p)
 {
     const auto lead = static_cast<unsigned char>(p[0]);
     if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80 ? 2 : 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80 ? 2 : 1;
     return character_size(p, Encoding::utf8);
 }
 

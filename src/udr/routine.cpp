@@ -389,7 +389,8 @@ bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::si
             if (characters > declared) {
                 // Each step ends on a character before the NUL at `length`.
                 kept = 0;
-                for (unsigned k = 0; k < declared; ++k) kept += zb::utf8_character_size(bytes + kept);
+                for (unsigned k = 0; k < declared; ++k)
+                    kept += zb::utf8_character_size(bytes + kept);
             }
         }
         if (characters > declared) {

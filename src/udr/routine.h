@@ -203,7 +203,8 @@ bool message_offsets(Status* status, ::Firebird::IMaster* master, const char* en
 // The routine's own fields for a declaration, `arguments` and `result`
 // (the routine's types, text as bytes) laid out in place for the encoding
 // and each text's declared set (in_encoding), a text result of as many
-// characters as the declared one (1 to longest_result). Set-up and the routine lay their messages out alike.
+// characters as the declared one (1 to longest_result). Set-up and the
+// routine lay their messages out alike.
 void lay_out(Status* status, ::Firebird::IRoutineMetadata* metadata, zb::Encoding encoding,
              std::span<FieldType> arguments, FieldType& result);
 
