@@ -210,6 +210,36 @@ inline char* skip_characters(char* text, std::size_t count, Encoding encoding)
     return text;
 }
 
+// A text of `length` bytes (NUL-terminated there) held to `declared`
+// characters as a text result is held to its declared length: the bytes of
+// its first `declared` characters when everything beyond them is blanks,
+// and 0 with `characters` set to its length in characters otherwise. A
+// text of no more bytes than `declared` is kept whole, whatever its bytes;
+// a longer one is counted, and walked only where it has more characters.
+struct HeldText {
+    bool fits;
+    std::size_t kept;        // bytes, when it fits
+    std::size_t characters;  // when it does not fit
+};
+
+inline HeldText hold_to_length(const char* text, std::size_t length, std::size_t declared,
+                           Encoding encoding)
+{
+    if (length <= declared) return {true, length, 0};
+    std::size_t characters = length;
+    std::size_t kept = declared;
+    if (encoding == Encoding::utf8) {
+        characters = utf8_count(text, length);
+        if (characters <= declared) return {true, length, 0};
+        // Each step ends on a character before the NUL at `length`.
+        kept = 0;
+        for (std::size_t k = 0; k < declared; ++k) kept += utf8_character_size(text + kept);
+    }
+    for (std::size_t i = kept; i < length; ++i)
+        if (text[i] != ' ') return {false, 0, characters};
+    return {true, kept, 0};
+}
+
 // ---- Calendar core: src/calendar/calendar_core.cpp -----------------------
 // A serial date is a double: the whole part counts days from 1899-12-30
 // (0.0), the fraction is the time of day. A day number is the serial date

@@ -375,38 +375,16 @@ zb::Encoding declared_encoding(Status* status, ::Firebird::IRoutineMetadata* met
 bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
               unsigned declared, zb::Encoding encoding)
 {
-    // A text of no more bytes than the declared length has no more
-    // characters either, whatever its bytes: it is kept whole. Otherwise
-    // one of more characters keeps its first `declared`, which end at byte
-    // `kept`, when the rest is blanks, each a character of one byte.
-    std::size_t kept = length;
-    if (length > declared) {
-        std::size_t characters = length;
-        kept = declared;
-        if (encoding == zb::Encoding::utf8) {
-            characters = zb::utf8_count(bytes, length);
-            kept = length;
-            if (characters > declared) {
-                // Each step ends on a character before the NUL at `length`.
-                kept = 0;
-                for (unsigned k = 0; k < declared; ++k)
-                    kept += zb::utf8_character_size(bytes + kept);
-            }
-        }
-        if (characters > declared) {
-            for (std::size_t i = kept; i < length; ++i) {
-                if (bytes[i] != ' ') {
-                    set_truncation_error(status, declared, characters);
-                    return false;
-                }
-            }
-        }
+    const zb::HeldText held = zb::hold_to_length(bytes, length, declared, encoding);
+    if (!held.fits) {
+        set_truncation_error(status, declared, held.characters);
+        return false;
     }
-    // kept <= the result field's bytes: `declared` bytes of text as bytes,
-    // `declared` characters of at most 4 bytes in UTF-8.
-    const auto stored = static_cast<ISC_USHORT>(kept);
+    // held.kept <= the result field's bytes: `declared` bytes of text as
+    // bytes, `declared` characters of at most 4 bytes in UTF-8.
+    const auto stored = static_cast<ISC_USHORT>(held.kept);
     std::memcpy(varchar, &stored, sizeof stored);
-    std::memcpy(varchar + sizeof stored, bytes, kept);
+    std::memcpy(varchar + sizeof stored, bytes, held.kept);
     return true;
 }
 

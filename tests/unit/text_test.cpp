@@ -411,6 +411,45 @@ TEST(Utf8Characters, DirectPathsAgreeWithTheGeneralRule)
     }
 }
 
+// A text result held to its declared length against the walk over every
+// character that held it before: the same bytes kept, or the same error
+// with the same count, over texts of well-formed and malformed characters
+// and blanks, at every declared length around theirs.
+TEST(Utf8Characters, HoldToLengthAgreesWithTheWholeWalk)
+{
+    const auto walked = [](const std::string& t, std::size_t declared, Encoding encoding) {
+        std::size_t characters = 0, kept = 0;
+        for (std::size_t i = 0; i < t.size(); i += zb::character_size(t.c_str() + i, encoding)) {
+            if (characters == declared) kept = i;
+            ++characters;
+        }
+        if (characters <= declared) return zb::HeldText{true, t.size(), 0};
+        for (std::size_t i = kept; i < t.size(); ++i)
+            if (t[i] != ' ') return zb::HeldText{false, 0, characters};
+        return zb::HeldText{true, kept, 0};
+    };
+    const std::string parts[] = {"a", " ", " ", "  ", "\xD0\xB6", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\x80",
+                                 "\xD0", "\xC0\x80", "\xE6\x97", "\xFF"};
+    std::uint32_t seed = 777;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int k = 0; k < round % 60; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            text += parts[(seed >> 16) % std::size(parts)];
+        }
+        Buffer b(text);
+        for (Encoding encoding : {Encoding::utf8, Encoding::bytes}) {
+            for (std::size_t declared = 0; declared < 70; declared += 1 + declared / 8) {
+                const zb::HeldText got = zb::hold_to_length(b.get(), text.size(), declared, encoding);
+                const zb::HeldText want = walked(text, declared, encoding);
+                ASSERT_EQ(got.fits, want.fits) << ::testing::PrintToString(text) << " " << declared;
+                ASSERT_EQ(got.fits ? got.kept : got.characters, want.fits ? want.kept : want.characters)
+                    << ::testing::PrintToString(text) << " " << declared;
+            }
+        }
+    }
+}
+
 TEST(Utf8Length, CountsCharactersButASingleBlankIsEmpty)
 {
     struct Case { std::string text; int32_t expected; };
