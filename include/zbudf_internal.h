@@ -124,13 +124,81 @@ inline std::size_t character_size(const char* p, Encoding encoding)
     return follows(byte(3)) ? 4 : 1;
 }
 
+// character_size in UTF-8 with direct paths for the commonest characters:
+// ASCII, and two bytes led by C2..DF (Latin, Greek, Cyrillic, ...), which
+// the general rule also takes exactly when the second byte is a
+// continuation byte; anything else goes through character_size. The same
+// answer for any bytes.
+inline std::size_t utf8_character_size(const char* p)
+{
+    const auto lead = static_cast<unsigned char>(p[0]);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80 ? 2 : 1;
+    return character_size(p, Encoding::utf8);
+}
+
+// Characters of the `length` bytes at `text`, which end at its NUL, in
+// UTF-8. Sixteen bytes at a time where each continuation byte among them
+// follows a C2..DF and each C2..DF is followed by one: their characters are
+// the bytes that are no continuation bytes. From the first sixteen that
+// hold anything else on (a longer character, a stray byte), character by
+// character by the general rule. The
+// same count for any bytes. Each sixteen bytes are checked against the
+// sixteen that begin one byte earlier, whose bytes stand before them.
+inline std::size_t utf8_count(const char* text, std::size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    std::size_t n = 0;
+#if defined(__GNUC__)
+    const auto leads_two = [](unsigned b) { return b - 0xC2u <= 0xDFu - 0xC2u; };
+    if (length > 16 && (p[0] < 0x80 || leads_two(p[0]))) {
+        using Bytes = unsigned char __attribute__((vector_size(16)));
+        std::size_t continuations = 0;
+        i = 1;
+        while (i + 16 <= length) {
+            Bytes v;
+            Bytes before;
+            std::memcpy(&v, p + i, sizeof v);
+            std::memcpy(&before, p + i - 1, sizeof before);
+            const auto continuation = (v & 0xC0) == 0x80;
+            const auto lead = (before >= 0xC2) & (before <= 0xDF);
+            // A continuation byte that follows no C2..DF, or a C2..DF that
+            // no continuation byte follows. Any other byte (ASCII, C0, C1,
+            // E0..FF) that no continuation byte follows is a character of
+            // its own by the general rule too; one that ends the checked
+            // bytes is walked again below.
+            const auto other = continuation ^ lead;
+            std::uint64_t halves[2];
+            std::memcpy(halves, &other, sizeof halves);
+            if ((halves[0] | halves[1]) != 0) break;
+            // Each continuation byte is FF: the sum of its low bits, at most
+            // 16, in the top byte of the product.
+            std::memcpy(halves, &continuation, sizeof halves);
+            constexpr std::uint64_t low_bits = 0x0101010101010101ULL;
+            continuations += static_cast<std::size_t>(
+                (((halves[0] & low_bits) + (halves[1] & low_bits)) * low_bits) >> 56);
+            i += 16;
+        }
+        n = i - continuations;
+        // A last byte of C0..FF may begin a character that the bytes after
+        // it continue: it is walked again below.
+        if (p[i - 1] >= 0xC0) {
+            --i;
+            --n;
+        }
+    }
+#endif
+    for (; i < length; ++n) i += utf8_character_size(text + i);
+    return n;
+}
+
 // Characters before the NUL.
 inline std::size_t character_count(const char* text, Encoding encoding)
 {
-    if (encoding == Encoding::bytes) return std::strlen(text);
-    std::size_t n = 0;
-    for (const char* p = text; *p != '\0'; p += character_size(p, encoding)) ++n;
-    return n;
+    const std::size_t length = std::strlen(text);
+    return encoding == Encoding::bytes ? length : utf8_count(text, length);
 }
 
 // The address `count` characters into the text; requires count <=
@@ -138,8 +206,38 @@ inline std::size_t character_count(const char* text, Encoding encoding)
 inline char* skip_characters(char* text, std::size_t count, Encoding encoding)
 {
     if (encoding == Encoding::bytes) return text + count;
-    for (; count > 0; --count) text += character_size(text, encoding);
+    for (; count > 0; --count) text += utf8_character_size(text);
     return text;
+}
+
+// A text of `length` bytes (NUL-terminated there) held to `declared`
+// characters as a text result is held to its declared length: the bytes of
+// its first `declared` characters when everything beyond them is blanks,
+// and 0 with `characters` set to its length in characters otherwise. A
+// text of no more bytes than `declared` is kept whole, whatever its bytes;
+// a longer one is counted, and walked only where it has more characters.
+struct HeldText {
+    bool fits;
+    std::size_t kept;        // bytes, when it fits
+    std::size_t characters;  // when it does not fit
+};
+
+inline HeldText hold_to_length(const char* text, std::size_t length, std::size_t declared,
+                           Encoding encoding)
+{
+    if (length <= declared) return {true, length, 0};
+    std::size_t characters = length;
+    std::size_t kept = declared;
+    if (encoding == Encoding::utf8) {
+        characters = utf8_count(text, length);
+        if (characters <= declared) return {true, length, 0};
+        // Each step ends on a character before the NUL at `length`.
+        kept = 0;
+        for (std::size_t k = 0; k < declared; ++k) kept += utf8_character_size(text + kept);
+    }
+    for (std::size_t i = kept; i < length; ++i)
+        if (text[i] != ' ') return {false, 0, characters};
+    return {true, kept, 0};
 }
 
 // ---- Calendar core: src/calendar/calendar_core.cpp -----------------------

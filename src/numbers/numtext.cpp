@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
 
 namespace {
 
@@ -145,8 +146,61 @@ std::size_t write_format(double x, std::int32_t w, std::int32_t d, char* out)
 // its infinity, which the engine reports. A text with no number, also after
 // a sign ("-", "-.", "-FA"), is +0.0: C libraries differ in the zero's sign
 // there. errno is left as it was.
+namespace {
+
+// The exact powers of ten a double holds, 10^0 to 10^22.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value strtod gives for the common texts, [blanks][sign]digits[.digits]
+// with at most 15 significant digits and no exponent, written into `value`;
+// false for any other text, which strtod then reads. The digits make an
+// integer below 10^15 < 2^53 and the decimals a power of ten of at most
+// 10^22, both exact as doubles, so their quotient is the correctly rounded
+// value strtod gives. A point is read only where the locale's decimal point
+// is one, as strtod reads it.
+bool short_decimal(const char* text, double& value)
+{
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool any = false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        any = true;
+        if (digits == 0 && *p == '0') continue;
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        if (++significant > 15) return false;
+    }
+    // A hexadecimal text: "0x..." and "0X...".
+    if (*p == 'x' || *p == 'X') return false;
+    if (*p == '.') {
+        const char* point = std::localeconv()->decimal_point;
+        if (point[0] != '.' || point[1] != '\0') return false;
+        for (++p; *p >= '0' && *p <= '9'; ++p) {
+            any = true;
+            if (++decimals > 22) return false;
+            if (digits == 0 && *p == '0') continue;
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+            if (++significant > 15) return false;
+        }
+    }
+    if (!any || *p == 'e' || *p == 'E') return false;
+    const double magnitude = static_cast<double>(digits) / exact_powers_of_ten[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 double number_of_text(const char* text)
 {
+    double fast;
+    if (short_decimal(text, fast)) return fast;
     const int saved = errno;
     errno = 0;
     char* end = nullptr;

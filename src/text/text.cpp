@@ -78,20 +78,35 @@ constexpr std::array<char16_t, 256> upper_cyrillic = [] {
     return t;
 }();
 
+// The same capitals as the UTF-8 bytes they take, by the small letter's
+// two bytes: ((lead - D0) << 6) | (second & 3F) for leads D0..D3.
+constexpr std::array<std::array<unsigned char, 2>, 256> upper_cyrillic_bytes = [] {
+    std::array<std::array<unsigned char, 2>, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        const unsigned capital = upper_cyrillic[i];
+        t[i] = {static_cast<unsigned char>(0xC0 | (capital >> 6)),
+                static_cast<unsigned char>(0x80 | (capital & 0x3F))};
+    }
+    return t;
+}();
+
+// ASCII through the byte table and the two-byte characters led by D0..D3
+// through the Cyrillic one, directly; every other character by the general
+// rule, and left as it is.
 void upper_utf8(char* text)
 {
-    for (char* p = text; *p != '\0';) {
-        const std::size_t size = zb::character_size(p, Encoding::utf8);
-        const auto lead = static_cast<unsigned char>(p[0]);
-        if (lead < 0x80) {
-            *p = static_cast<char>(upper_1251_bytes[lead]);
-        } else if (size == 2 && lead >= 0xD0 && lead <= 0xD3) {
-            const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu);
-            const unsigned capital = upper_cyrillic[code - cyrillic_first];
-            p[0] = static_cast<char>(0xC0 | (capital >> 6));
-            p[1] = static_cast<char>(0x80 | (capital & 0x3F));
+    auto* p = reinterpret_cast<unsigned char*>(text);
+    for (;;) {
+        const unsigned lead = p[0];
+        if (lead - 0xD0u < 4u && (p[1] & 0xC0u) == 0x80u) {
+            std::memcpy(p, upper_cyrillic_bytes[((lead - 0xD0u) << 6) | (p[1] & 0x3Fu)].data(), 2);
+            p += 2;
+        } else if (lead < 0x80) {
+            if (lead == 0) return;
+            *p++ = upper_1251_bytes[lead];
+        } else {
+            p += zb::character_size(reinterpret_cast<char*>(p), Encoding::utf8);
         }
-        p += size;
     }
 }
 
@@ -99,7 +114,7 @@ void upper_utf8(char* text)
 bool ends_a_character(const char* at, std::size_t length)
 {
     std::size_t walked = 0;
-    while (walked < length) walked += zb::character_size(at + walked, Encoding::utf8);
+    while (walked < length) walked += zb::utf8_character_size(at + walked);
     return walked == length;
 }
 
@@ -114,12 +129,12 @@ std::int32_t utf8_position(const char* text, const char* pattern, const char* fo
     std::int32_t position = 1;
     while (found != nullptr) {
         while (p < found) {
-            p += zb::character_size(p, Encoding::utf8);
+            p += zb::utf8_character_size(p);
             ++position;
         }
         if (p == found) {
             if (ends_a_character(found, length)) return position;
-            p += zb::character_size(p, Encoding::utf8);
+            p += zb::utf8_character_size(p);
             ++position;
         }
         found = std::strstr(p, pattern);  // p lies on a character, at or before the NUL

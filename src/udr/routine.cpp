@@ -11,28 +11,6 @@ namespace zbudr {
 
 namespace {
 
-// Bytes a character of a Firebird character set may take, by the set's id.
-unsigned bytes_per_character(unsigned charset)
-{
-    switch (charset) {
-    case 3:  // UNICODE_FSS
-        return 3;
-    case 4:   // UTF8
-    case 69:  // GB18030
-        return 4;
-    case 5:   // SJIS_0208
-    case 6:   // EUCJ_0208
-    case 44:  // KSC_5601
-    case 56:  // BIG_5
-    case 57:  // GB_2312
-    case 67:  // GBK
-    case 68:  // CP943C
-        return 2;
-    default:
-        return 1;
-    }
-}
-
 // SQL types of Firebird 4 that Firebird 3's headers do not name.
 constexpr unsigned sql_int128 = 32752;
 constexpr unsigned sql_timestamp_tz_ex = 32748;
@@ -329,8 +307,36 @@ bool message_offsets(Status* status, ::Firebird::IMaster* master, const char* en
     return !failed(status);
 }
 
+void lay_out(Status* status, ::Firebird::IRoutineMetadata* metadata, zb::Encoding encoding,
+             std::span<FieldType> arguments, FieldType& result)
+{
+    // The character set of the declared text at `index`, NONE for what is
+    // no text.
+    const auto charset = [status](::Firebird::IMessageMetadata* m, unsigned index) {
+        if (index >= count_of(status, m)) return bytes_charset;
+        const Item f = field_of(status, m, index);
+        return kind_of(f.type) == Kind::text ? f.charset : bytes_charset;
+    };
+    const Held declared_in(metadata->getInputMetadata(status));
+    const Held declared_out(metadata->getOutputMetadata(status));
+    for (unsigned i = 0; i < arguments.size(); ++i)
+        arguments[i] = in_encoding(arguments[i], encoding, charset(declared_in.get(), i));
+    // A text result as long as its declaration, in characters of at most
+    // longest_result, so that the engine checks no more text than the
+    // declared result holds.
+    if (result.type == SQL_VARYING && count_of(status, declared_out.get()) > 0) {
+        const Item f = field_of(status, declared_out.get(), 0);
+        if (kind_of(f.type) == Kind::text) {
+            const unsigned n = f.length / bytes_per_character(f.charset);
+            result.length = n < 1 ? 1 : n < longest_result ? n : longest_result;
+        }
+    }
+    result = in_encoding(result, encoding, charset(declared_out.get(), 0));
+}
+
 std::optional<unsigned> declared_text_length(Status* status,
-                                             ::Firebird::IRoutineMetadata* metadata)
+                                             ::Firebird::IRoutineMetadata* metadata,
+                                             zb::Encoding encoding)
 {
     ::Firebird::IMessageMetadata* m = metadata->getOutputMetadata(status);
     if (m == nullptr) return std::nullopt;
@@ -340,8 +346,10 @@ std::optional<unsigned> declared_text_length(Status* status,
     const unsigned charset = m->getCharSet(status, 0);
     if (!(status->getState() & ::Firebird::IStatus::STATE_ERRORS) &&
         (type == SQL_VARYING || type == SQL_TEXT)) {
-        const unsigned n = bytes / bytes_per_character(charset);
+        const unsigned per_character = bytes_per_character(charset);
+        const unsigned n = bytes / per_character;
         length = n < longest_result ? n : longest_result;
+        if (encoding == zb::Encoding::bytes) *length *= per_character;
     }
     m->release();
     return length;
@@ -367,33 +375,16 @@ zb::Encoding declared_encoding(Status* status, ::Firebird::IRoutineMetadata* met
 bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
               unsigned declared, zb::Encoding encoding)
 {
-    std::size_t n = length;       // bytes of the text
-    std::size_t characters = 0;   // its length in characters
-    std::size_t kept = 0;         // bytes of its first `declared` characters
-    if (encoding == zb::Encoding::bytes) {
-        n = length < longest_result ? length : longest_result;
-        characters = n;
-        kept = n < declared ? n : declared;
-    } else {
-        // Each step ends on a character, the last one on the NUL at `length`.
-        for (std::size_t i = 0; i < n; i += zb::character_size(bytes + i, encoding)) {
-            if (characters == declared) kept = i;
-            ++characters;
-        }
-        if (characters <= declared) kept = n;
+    const zb::HeldText held = zb::hold_to_length(bytes, length, declared, encoding);
+    if (!held.fits) {
+        set_truncation_error(status, declared, held.characters);
+        return false;
     }
-    if (characters > declared) {
-        for (std::size_t i = kept; i < n; ++i) {
-            if (bytes[i] != ' ') {
-                set_truncation_error(status, declared, characters);
-                return false;
-            }
-        }
-    }
-    // kept <= 4 * declared <= the result field's bytes in either encoding.
-    const auto stored = static_cast<ISC_USHORT>(kept);
+    // held.kept <= the result field's bytes: `declared` bytes of text as
+    // bytes, `declared` characters of at most 4 bytes in UTF-8.
+    const auto stored = static_cast<ISC_USHORT>(held.kept);
     std::memcpy(varchar, &stored, sizeof stored);
-    std::memcpy(varchar + sizeof stored, bytes, kept);
+    std::memcpy(varchar + sizeof stored, bytes, held.kept);
     return true;
 }
 

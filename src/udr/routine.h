@@ -24,15 +24,20 @@
 //
 // Text travels in one of two ways, chosen at set-up from the declaration
 // and the same for all of a routine's text (declared_encoding):
-// - as bytes, character set NONE, a VARCHAR(N) of N bytes: the engine
-//   converts the declared character set to and from bytes, and the routine
-//   counts bytes;
+// - as bytes: the routine counts bytes. A VARCHAR(N) of a single-byte set
+//   travels in character set NONE, N bytes, which the engine converts the
+//   declared set to and from. One of a multi-byte set other than UTF8 and
+//   UNICODE_FSS (SJIS_0208, GBK, GB18030, ...) travels in OCTETS, which the
+//   engine passes unconverted, as the N characters' worth of bytes the
+//   legacy function took for its CSTRING(N), 2N or 4N; its result is held
+//   to that many bytes as the legacy function's was, and the engine then
+//   applies the set's own rule to it;
 // - as UTF-8 where any text of the declaration is in a Unicode character
 //   set, UTF8 or UNICODE_FSS (both UTF-8): character set UTF8, a VARCHAR(N)
-//   of N characters in 4N bytes, the result of up to 255 characters in
-//   4 * 255 bytes. The engine checks the N characters, converts any other
-//   declared set to and from UTF8, and the routine counts characters
-//   (zb::Encoding::utf8).
+//   of N characters in 4N bytes, the result of the declared characters, up
+//   to 255, in 4 bytes each. The engine checks the N characters, converts
+//   any other declared set to and from UTF8, and the routine counts
+//   characters (zb::Encoding::utf8).
 #ifndef ZBUDR_ROUTINE_H
 #define ZBUDR_ROUTINE_H
 
@@ -68,6 +73,7 @@ inline constexpr unsigned longest_result = zb::result_size - 1;
 // The character sets of the routines' text fields, by Firebird's ids, and
 // the most bytes a UTF8 character takes.
 inline constexpr unsigned bytes_charset = 0;        // NONE
+inline constexpr unsigned octets_charset = 1;       // OCTETS
 inline constexpr unsigned unicode_fss_charset = 3;  // UNICODE_FSS
 inline constexpr unsigned utf8_charset = 4;         // UTF8
 inline constexpr unsigned utf8_bytes = 4;
@@ -80,6 +86,9 @@ inline constexpr unsigned utf8_bytes = 4;
 template <unsigned N>
 class TextArg {
 public:
+    // Leaves the buffer unset, also where the frame value-initializes the
+    // arguments: assign writes the text and its NUL before any read.
+    TextArg() {}
     // Takes at most `room` bytes, the size of the field they come from.
     void assign(const char* bytes, std::size_t length, std::size_t room, zb::Encoding encoding)
     {
@@ -106,8 +115,8 @@ struct Scratch {
 // A text result before it meets the declared length: a NUL-terminated text
 // in the routine's Scratch or inside one of its TextArgs, in the encoding of
 // the routine's text. N is the length the catalogue declares, which the
-// declaration may change; the text is at most longest_result bytes, or in
-// UTF-8 the 4 * 250 bytes of the longest argument.
+// declaration may change; the text is at most longest_result bytes or the
+// bytes of the longest argument, up to 4 * 250 in UTF-8 or in GB18030.
 template <unsigned N>
 struct Text {
     static_assert(N <= longest_result);
@@ -125,21 +134,40 @@ struct FieldType {
     unsigned charset = bytes_charset;
 };
 
-// The field a routine's own field of text as bytes becomes in an encoding:
-// in UTF-8 the same number of characters, 4 bytes each.
-constexpr FieldType in_encoding(FieldType f, zb::Encoding encoding)
+// Bytes a character of a Firebird character set may take, by the set's id:
+// UTF8 and GB18030 4, UNICODE_FSS 3, the double-byte sets 2, the others 1.
+constexpr unsigned bytes_per_character(unsigned charset)
 {
-    if (f.type != SQL_VARYING || encoding == zb::Encoding::bytes) return f;
-    return {SQL_VARYING, utf8_bytes * f.length, utf8_charset};
+    switch (charset) {
+    case 3:  // UNICODE_FSS
+        return 3;
+    case 4:   // UTF8
+    case 69:  // GB18030
+        return 4;
+    case 5:   // SJIS_0208
+    case 6:   // EUCJ_0208
+    case 44:  // KSC_5601
+    case 56:  // BIG_5
+    case 57:  // GB_2312
+    case 67:  // GBK
+    case 68:  // CP943C
+        return 2;
+    default:
+        return 1;
+    }
 }
 
-template <std::size_t K>
-constexpr std::array<FieldType, K> in_encoding(const std::array<FieldType, K>& fields,
-                                               zb::Encoding encoding)
+// The field a routine's own field of N characters of text becomes in an
+// encoding, for text declared in character set `declared`: in UTF-8 4N
+// bytes in UTF8; as bytes N bytes in NONE for a single-byte set, and for a
+// multi-byte one N characters' worth of its bytes in OCTETS, as many as the
+// legacy function's CSTRING(N) took, which the engine passes unconverted.
+constexpr FieldType in_encoding(FieldType f, zb::Encoding encoding, unsigned declared)
 {
-    std::array<FieldType, K> out{};
-    for (std::size_t i = 0; i < K; ++i) out[i] = in_encoding(fields[i], encoding);
-    return out;
+    if (f.type != SQL_VARYING) return f;
+    if (encoding == zb::Encoding::utf8) return {SQL_VARYING, utf8_bytes * f.length, utf8_charset};
+    const unsigned width = bytes_per_character(declared);
+    return {SQL_VARYING, width * f.length, width > 1 ? octets_charset : bytes_charset};
 }
 
 void set_truncation_error(Status* status, unsigned declared, std::size_t actual);
@@ -172,12 +200,23 @@ bool message_offsets(Status* status, ::Firebird::IMaster* master, const char* en
                      std::span<const FieldType> fields, unsigned* offsets,
                      unsigned* null_offsets);
 
-// The declared result's length in characters, as far as the metadata tells
-// it: its byte length divided by the bytes a character of its character set
-// may take (UTF8 4, UNICODE_FSS 3, single-byte sets 1), at most
-// longest_result. nullopt when it cannot be read.
+// The routine's own fields for a declaration, `arguments` and `result`
+// (the routine's types, text as bytes) laid out in place for the encoding
+// and each text's declared set (in_encoding), a text result of as many
+// characters as the declared one (1 to longest_result). Set-up and the
+// routine lay their messages out alike.
+void lay_out(Status* status, ::Firebird::IRoutineMetadata* metadata, zb::Encoding encoding,
+             std::span<FieldType> arguments, FieldType& result);
+
+// The declared result's length as the routine holds its text to it: in
+// UTF-8 its characters, its byte length divided by the bytes a character
+// of its set may take (UTF8 4, UNICODE_FSS 3, single-byte sets 1); as bytes
+// those characters times the bytes of a character of its set, as the
+// legacy function's result; characters at most longest_result. nullopt
+// when it cannot be read.
 std::optional<unsigned> declared_text_length(Status* status,
-                                             ::Firebird::IRoutineMetadata* metadata);
+                                             ::Firebird::IRoutineMetadata* metadata,
+                                             zb::Encoding encoding);
 
 // How the routine's text travels for this declaration: utf8 where any text
 // argument or a text result is declared in UTF8 or UNICODE_FSS, bytes
@@ -189,9 +228,8 @@ zb::Encoding declared_encoding(Status* status, ::Firebird::IRoutineMetadata* met
 // declared length keeps its first `declared` characters when everything
 // beyond them is blanks, and fails the call with the string-truncation
 // error otherwise. Characters are bytes, or UTF-8 characters of at most 4
-// bytes, so that a text held to `declared` <= longest_result characters
-// fits the result field of its encoding. Returns false after setting the
-// error.
+// bytes, so that a text held to `declared` (declared_text_length) fits the
+// result field of its encoding. Returns false after setting the error.
 bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::size_t length,
               unsigned declared, zb::Encoding encoding);
 
@@ -244,7 +282,8 @@ struct Field<TextArg<N>> {
     }
 };
 
-// Every text result is written into a VARCHAR of longest_result bytes.
+// A text result is written into a VARCHAR of as many characters as the
+// declared result, up to longest_result (lay_out).
 template <unsigned N>
 struct Field<Text<N>> {
     static constexpr FieldType message{SQL_VARYING, longest_result};
@@ -341,16 +380,17 @@ public:
             // The same fields as set-up laid out for this declaration.
             ::Firebird::IMaster* master = context->getMaster();
             encoding_ = declared_encoding(status, metadata);
-            fields_ = in_encoding(S::arguments, encoding_);
-            const auto result = in_encoding(S::result_field, encoding_);
+            fields_ = S::arguments;
+            FieldType result = S::result_field[0];
+            lay_out(status, metadata, encoding_, fields_, result);
             ready_ = message_offsets(status, master, entry, fields_, offsets_.data(),
                                      null_offsets_.data()) &&
-                     message_offsets(status, master, entry, result, &result_offset_,
-                                     &result_null_offset_);
+                     message_offsets(status, master, entry, std::span<const FieldType>(&result, 1),
+                                     &result_offset_, &result_null_offset_);
             if constexpr (std::is_same_v<Result, double>) {
                 function_ = declared_name(status, metadata);
             } else if constexpr (!std::is_same_v<Result, std::int32_t>) {
-                if (auto n = declared_text_length(status, metadata)) declared_ = *n;
+                if (auto n = declared_text_length(status, metadata, encoding_)) declared_ = *n;
             }
         } catch (...) {
             ready_ = false;
@@ -477,8 +517,11 @@ public:
             if (declaration_fits(status, metadata, entry_, S::arguments,
                                  Field<typename S::Result>::declared)) {
                 const zb::Encoding encoding = declared_encoding(status, metadata);
-                describe(status, in, in_encoding(S::arguments, encoding));
-                describe(status, out, in_encoding(S::result_field, encoding));
+                auto arguments = S::arguments;
+                FieldType result = S::result_field[0];
+                lay_out(status, metadata, encoding, arguments, result);
+                describe(status, in, arguments);
+                describe(status, out, std::span<const FieldType>(&result, 1));
             }
         } catch (...) {
             set_internal_error(status, entry_, "cannot set up the routine's messages");

@@ -22,8 +22,10 @@
 //   and sets up every other one;
 // - execute refuses a missing message the routine would read;
 // - the messages the routine lays out match the catalogue's types, text as
-//   bytes (NONE, n bytes), or as UTF-8 (UTF8, 4n bytes, a result of 4 * 255)
-//   where any text of the declaration is in UTF8 or UNICODE_FSS;
+//   bytes (NONE, n bytes; OCTETS, 2n or 4n bytes for a text declared in a
+//   double-byte set or GB18030), or as UTF-8 (UTF8, 4n bytes) where any
+//   text of the declaration is in UTF8 or UNICODE_FSS, the result of as many
+//   characters as declared, 1 to 255;
 // - the result is NULL exactly when the routine's NULL rule says (any NULL
 //   argument gives NULL; IIFI, IIFF and IIFS return the chosen value, the
 //   second one for a NULL condition);
@@ -201,7 +203,8 @@ struct Charset {
     unsigned id;
     unsigned bytes;
 };
-constexpr Charset charsets[] = {{0, 1}, {4, 4}, {52, 1}, {3, 3}};  // NONE, UTF8, WIN1251, UNICODE_FSS
+// NONE, UTF8, WIN1251, UNICODE_FSS, SJIS_0208, GB18030
+constexpr Charset charsets[] = {{0, 1}, {4, 4}, {52, 1}, {3, 3}, {5, 2}, {69, 4}};
 
 void declare(Status& st, IMetadataBuilder* b, unsigned index, const Field& f, Charset cs, bool fixed = false)
 {
@@ -278,16 +281,16 @@ struct Answer {
 
 // The answer of the legacy entry point, or in UTF-8 of the library's routine
 // on UTF-8 where the encoding matters.
-Answer legacy(const Function& f, std::vector<Value>& v, Args& a, zb::Encoding encoding = zb::Encoding::bytes)
+Answer legacy(const Function& f, std::vector<Value>& v, Args& a, zb::Encoding encoding,
+              const std::vector<unsigned>& bytes_per_character)
 {
     // Each text argument in a block of its declared size (or its length)
-    // plus the NUL, as the server hands it to the legacy entry point; in
-    // UTF-8 of 4 bytes a character.
-    const unsigned bytes_per_character = encoding == zb::Encoding::utf8 ? 4 : 1;
+    // plus the NUL, as the server hands it to the legacy entry point, of
+    // bytes_per_character[k] bytes a character (4 in UTF-8).
     std::vector<std::unique_ptr<Text>> texts(v.size());
     for (std::size_t k = 0; k < v.size(); ++k)
         if (f.args[k].type == Type::text)
-            texts[k] = std::make_unique<Text>(v[k].s, bytes_per_character * f.args[k].length, a.flag());
+            texts[k] = std::make_unique<Text>(v[k].s, bytes_per_character[k] * f.args[k].length, a.flag());
     const auto I = [&](std::size_t k) { return &v[k].i; };
     const auto D = [&](std::size_t k) { return &v[k].d; };
     const auto T = [&](std::size_t k) { return texts[k]->get(); };
@@ -482,7 +485,19 @@ void call(const Function& f, Args& a)
     const bool in_utf8 = unicode(declared_in.get()) || unicode(declared_out.get());
     st.expect_clean("reading the declaration", name);
     const zb::Encoding encoding = in_utf8 ? zb::Encoding::utf8 : zb::Encoding::bytes;
-    const unsigned per_character = in_utf8 ? 4 : 1;
+    // As bytes, a text declared in a multi-byte set takes as many bytes a
+    // character as that set's widest, in OCTETS.
+    // (an argument of another type declared in NONE).
+    const auto own_charset = [&](Charset cs) { return in_utf8 ? 4u : cs.bytes > 1 ? 1u : 0u; };
+    std::vector<unsigned> per_character(n_args);
+    std::vector<unsigned> arg_charset(n_args);
+    for (unsigned k = 0; k < n_args; ++k) {
+        const Charset cs = k < n_declared && other[k] >= 0 ? charsets[0] : declared_cs;
+        per_character[k] = in_utf8 ? 4 : cs.bytes;
+        arg_charset[k] = own_charset(cs);
+    }
+    const Charset own_result_cs = other_result >= 0 ? charsets[0] : result_cs;
+    const unsigned result_per_character = in_utf8 ? 4 : own_result_cs.bytes;
 
     zbtest::RoutineMetadata metadata(f.sql_name, "zbUdr!" + f.entry, declared_in.get(), declared_out.get());
     f.factory->setup(st.get(), &context, &metadata, in_builder.get(), out_builder.get());
@@ -502,17 +517,19 @@ void call(const Function& f, Args& a)
     // The routine's messages carry the catalogue's types, text as bytes or
     // as UTF-8.
     check(in_meta->getCount(st.get()) == n_args && out_meta->getCount(st.get()) == 1, "message field count", name);
-    const auto expect_field = [&](IMessageMetadata* m, unsigned k, const Field& fd, unsigned text_length) {
+    const auto expect_field = [&](IMessageMetadata* m, unsigned k, const Field& fd, unsigned text_length,
+                                  unsigned width, unsigned charset) {
         const unsigned type = m->getType(st.get(), k) & ~1u;
         const unsigned want = fd.type == Type::integer ? SQL_LONG : fd.type == Type::real ? SQL_DOUBLE : SQL_VARYING;
         check(type == want, "message field type", f.entry + " field " + std::to_string(k));
         if (fd.type == Type::text)
-            check(m->getLength(st.get(), k) == per_character * text_length &&
-                      m->getCharSet(st.get(), k) == (in_utf8 ? 4u : 0u),
+            check(m->getLength(st.get(), k) == width * text_length && m->getCharSet(st.get(), k) == charset,
                   "message text field", f.entry + " field " + std::to_string(k));
     };
-    for (unsigned k = 0; k < n_args; ++k) expect_field(in_meta.get(), k, f.args[k], f.args[k].length);
-    expect_field(out_meta.get(), 0, f.result, 255);
+    for (unsigned k = 0; k < n_args; ++k)
+        expect_field(in_meta.get(), k, f.args[k], f.args[k].length, per_character[k], arg_charset[k]);
+    // The result as long as the declared one, 1 to 255 characters.
+    expect_field(out_meta.get(), 0, f.result, std::max(1u, limit), result_per_character, own_charset(own_result_cs));
 
     IExternalFunction* routine = f.factory->newItem(st.get(), &context, &metadata);
     st.expect_clean("newItem", name);
@@ -545,7 +562,7 @@ void call(const Function& f, Args& a)
         case Type::text: {
             // Bytes, or UTF-8 of up to n characters (now and then any bytes
             // of up to the field's 4n).
-            const unsigned size = per_character * f.args[k].length;
+            const unsigned size = per_character[k] * f.args[k].length;
             const std::string s = in_utf8 ? zbfuzz::utf8::any_text(a, f.args[k].length) : a.text(size);
             std::memcpy(in.bytes + offset + 2, s.data(), s.size());
             // The length is the text's, or now and then anything up to
@@ -611,7 +628,7 @@ void call(const Function& f, Args& a)
         return;
     }
 
-    const Answer want = legacy(f, values, a, encoding);
+    const Answer want = legacy(f, values, a, encoding, per_character);
     bool texts_ascii = true, texts_valid = true;
     for (unsigned k = 0; k < n_args; ++k) {
         if (f.args[k].type != Type::text) continue;
@@ -620,7 +637,7 @@ void call(const Function& f, Args& a)
     }
     if (in_utf8 && texts_ascii) {
         // On ASCII the routines in characters answer as the byte routines.
-        const Answer bytes = legacy(f, values, a);
+        const Answer bytes = legacy(f, values, a, zb::Encoding::bytes, std::vector<unsigned>(n_args, 1));
         check(bytes.i == want.i && same_bits(bytes.d, want.d) && bytes.s == want.s,
               "UTF-8 and bytes differ on ASCII", d);
     }
@@ -645,7 +662,7 @@ void call(const Function& f, Args& a)
         // The legacy text held to the declared length: its first `limit`
         // characters (bytes, or UTF-8 characters) end at byte `cut`.
         const std::string& t = want.s;
-        std::size_t cut = std::min<std::size_t>(t.size(), limit);
+        std::size_t cut = std::min<std::size_t>(t.size(), std::size_t{limit} * result_per_character);
         if (in_utf8) {
             const auto cs = zbfuzz::utf8::characters(t);
             cut = cs.size() <= limit ? t.size() : cs[limit].offset;
@@ -659,7 +676,8 @@ void call(const Function& f, Args& a)
         }
         check(!failed && !result_null, "text result failed or NULL", d + ": \"" + t + "\"");
         const auto length = get<ISC_USHORT>(out.bytes, out_offset);
-        check(length <= per_character * limit && length <= per_character * 255, "text result longer than declared", d);
+        check(length <= result_per_character * limit && length <= result_per_character * 255,
+              "text result longer than declared", d);
         const std::string got(reinterpret_cast<const char*>(out.bytes + out_offset + 2), length);
         check(got == t.substr(0, cut), "differs from the legacy entry point",
               d + ": \"" + got + "\" vs \"" + t + "\"");

@@ -281,6 +281,63 @@ TEST(StrToNum, LongestNumberPrefix)
     }
 }
 
+// The C library's reading of a text, as STR_TO_NUM answered it before its
+// direct path for short decimals: the path must give the same bits.
+double strtod_reading(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    const bool out_of_range = errno == ERANGE;
+    if (end == text || std::isnan(v) || (std::isinf(v) && !out_of_range)) return 0.0;
+    return v;
+}
+
+TEST(StrToNum, ShortDecimalsAsTheCLibraryReadsThem)
+{
+    // Texts at the direct path's edges: 15 and 16 significant digits, 22
+    // and 23 decimals, leading and trailing zeros, signs, points without
+    // digits, what stops a number, hexadecimal, exponents.
+    const char* edges[] = {
+        "0", "-0", "+0", "00", "0.0", "-0.000", ".5", "-.5", "5.", "-5.", ".", "-", "+", "-.",
+        "999999999999999", "9999999999999999", "-999999999999999.", "0.999999999999999",
+        "0.9999999999999999", "000000000000000000001", "1000000000000000", "100000000000000",
+        "0.0000000000000000000001", "0.00000000000000000000001", "1.0000000000000000000000",
+        "123456.789012345", "123456.7890123456", "1.7976931348623157", "4.9406564584124654",
+        "  \t\n\v\f\r-12.5xyz", "12,5", "12.5.6", "1e5", "1E5", "1.5e", "7.e3", "0x1A", "0X1p3",
+        "00x1", "10x", "1.5x", "inf", "nan", " +.e1", "3.14159265358979", "0.1", "0.2", "0.3",
+        "2.675", "1.005", "8.589973e9", "-9007199254740993", "12\xD0\xB6", "\xC2\xA0" "1",
+    };
+    for (const char* text : edges) {
+        const double want = strtod_reading(text);
+        const double got = zb::number_of_text(text);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << '"' << text << '"';
+    }
+    // Random texts of the same grammar: blanks, a sign, up to 20 digits
+    // with zeros often, a point, up to 25 decimals, now and then an
+    // exponent or another stop.
+    std::mt19937_64 random(20270103);
+    const auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    for (int round = 0; round < 200000; ++round) {
+        std::string t(pick(3), ' ');
+        if (pick(3) == 0) t += "+-"[pick(2)];
+        for (unsigned k = pick(21); k > 0; --k) t += pick(3) == 0 ? '0' : static_cast<char>('0' + pick(10));
+        if (pick(2) == 0) {
+            t += '.';
+            for (unsigned k = pick(26); k > 0; --k) t += pick(3) == 0 ? '0' : static_cast<char>('0' + pick(10));
+        }
+        switch (pick(8)) {
+        case 0: t += "e" + std::to_string(static_cast<int>(pick(40)) - 20); break;
+        case 1: t += "x"; break;
+        case 2: t += ",5"; break;
+        default: break;
+        }
+        const double want = strtod_reading(t.c_str());
+        const double got = zb::number_of_text(t.c_str());
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << '"' << t << '"';
+    }
+}
+
 TEST(StrToNum, LeavesTheCallersErrnoAlone)
 {
     for (const char* text : {"1e999", "nan", "12"}) {

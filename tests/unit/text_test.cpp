@@ -346,6 +346,110 @@ TEST(Utf8Characters, SizeOfEachSequence)
     }
 }
 
+// The direct paths of utf8_character_size against the general rule, on
+// every lead and second byte, then every third byte where that can matter,
+// well-formed or not, and on the walks built on it.
+TEST(Utf8Characters, DirectPathsAgreeWithTheGeneralRule)
+{
+    for (unsigned lead = 1; lead < 256; ++lead) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const bool longer = lead >= 0xE0 && lead <= 0xF4;
+            for (unsigned third = 0; third < (longer ? 256u : 1u); ++third) {
+                for (unsigned fourth : {0x00u, 0x41u, 0x80u, 0xBFu, 0xC0u}) {
+                    const char bytes[] = {static_cast<char>(lead), static_cast<char>(second),
+                                          static_cast<char>(third), static_cast<char>(fourth), '\0'};
+                    ASSERT_EQ(zb::utf8_character_size(bytes), zb::character_size(bytes, Encoding::utf8))
+                        << std::hex << lead << " " << second << " " << third << " " << fourth;
+                }
+            }
+        }
+    }
+    // The count and the skip over texts of well-formed and malformed
+    // characters, against a walk by the general rule.
+    const std::string parts[] = {"a", " ", "\xD0\xB6", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+                                 "\x80", "\xC0\x80", "\xD0", "\xD0" "a", "\xED\xA0\x80", "\xFF", "\xE6\x97"};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int k = 0; k < round % 40; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            text += parts[(seed >> 16) % std::size(parts)];
+        }
+        Buffer b(text);
+        std::size_t general = 0;
+        for (const char* p = b.get(); *p != '\0'; p += zb::character_size(p, Encoding::utf8)) ++general;
+        ASSERT_EQ(zb::character_count(b.get(), Encoding::utf8), general) << ::testing::PrintToString(text);
+        const char* walked = b.get();
+        for (std::size_t k = 0; k < general; ++k) walked += zb::character_size(walked, Encoding::utf8);
+        ASSERT_EQ(zb::skip_characters(b.get(), general, Encoding::utf8), walked);
+    }
+    // The count eight bytes at a time: long runs of ASCII and two-byte
+    // characters with one other piece anywhere, from every offset, so that
+    // each kind of break falls at each place of a word and across words.
+    const std::string odd[] = {"", "\x80", "\xD0", "\xC1\x81", "\xC0\x80", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+                               "\xDF", "\xFF", "\xD0\xD0\xB6", "\xE0\xA0", "\xD0" "a"};
+    const std::string runs[] = {"ab", "\xD0\xB6", "\xC2\x80", "\xDF\xBF", "a\xD1\x91", "\xD0\xB0 "};
+    for (const std::string& piece : odd) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            for (const std::string& run : runs) {
+                std::string text;
+                while (text.size() < 48) text += run;
+                text.insert(std::min(at, text.size()), piece);
+                Buffer b(text);
+                std::size_t general = 0;
+                for (const char* p = b.get(); *p != '\0'; p += zb::character_size(p, Encoding::utf8)) ++general;
+                ASSERT_EQ(zb::character_count(b.get(), Encoding::utf8), general) << ::testing::PrintToString(text);
+                for (std::size_t from = 1; from < 9 && from < text.size(); ++from) {
+                    std::size_t rest = 0;
+                    for (const char* p = b.get() + from; *p != '\0'; p += zb::character_size(p, Encoding::utf8))
+                        ++rest;
+                    ASSERT_EQ(zb::utf8_count(b.get() + from, text.size() - from), rest)
+                        << ::testing::PrintToString(text) << " from " << from;
+                }
+            }
+        }
+    }
+}
+
+// A text result held to its declared length against the walk over every
+// character that held it before: the same bytes kept, or the same error
+// with the same count, over texts of well-formed and malformed characters
+// and blanks, at every declared length around theirs.
+TEST(Utf8Characters, HoldToLengthAgreesWithTheWholeWalk)
+{
+    const auto walked = [](const std::string& t, std::size_t declared, Encoding encoding) {
+        std::size_t characters = 0, kept = 0;
+        for (std::size_t i = 0; i < t.size(); i += zb::character_size(t.c_str() + i, encoding)) {
+            if (characters == declared) kept = i;
+            ++characters;
+        }
+        if (characters <= declared) return zb::HeldText{true, t.size(), 0};
+        for (std::size_t i = kept; i < t.size(); ++i)
+            if (t[i] != ' ') return zb::HeldText{false, 0, characters};
+        return zb::HeldText{true, kept, 0};
+    };
+    const std::string parts[] = {"a", " ", " ", "  ", "\xD0\xB6", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\x80",
+                                 "\xD0", "\xC0\x80", "\xE6\x97", "\xFF"};
+    std::uint32_t seed = 777;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int k = 0; k < round % 60; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            text += parts[(seed >> 16) % std::size(parts)];
+        }
+        Buffer b(text);
+        for (Encoding encoding : {Encoding::utf8, Encoding::bytes}) {
+            for (std::size_t declared = 0; declared < 70; declared += 1 + declared / 8) {
+                const zb::HeldText got = zb::hold_to_length(b.get(), text.size(), declared, encoding);
+                const zb::HeldText want = walked(text, declared, encoding);
+                ASSERT_EQ(got.fits, want.fits) << ::testing::PrintToString(text) << " " << declared;
+                ASSERT_EQ(got.fits ? got.kept : got.characters, want.fits ? want.kept : want.characters)
+                    << ::testing::PrintToString(text) << " " << declared;
+            }
+        }
+    }
+}
+
 TEST(Utf8Length, CountsCharactersButASingleBlankIsEmpty)
 {
     struct Case { std::string text; int32_t expected; };
@@ -539,6 +643,35 @@ TEST(Utf8Upper, LettersWhereverTheyStand)
         Buffer b(c.text);
         EXPECT_EQ(std::string(zb::upper_1251(b.get(), Encoding::utf8)), c.expected)
             << ::testing::PrintToString(c.text);
+    }
+}
+
+// S_UPPER's direct paths (ASCII, two bytes led by D0..D3) against the
+// general division into characters: over texts of well-formed and malformed
+// pieces, each character of the general rule comes out as that character
+// upper-cased on its own, and nothing else changes.
+TEST(Utf8Upper, DirectPathsAgreeWithTheGeneralDivision)
+{
+    const std::string parts[] = {"a", "z", " ", "\xD0\xB6", "\xD1\x91", "\xD2\x91", "\xD3\x80", "\xD0\x90",
+                                 "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\x80", "\xD0", "\xD1",
+                                 "\xC0\x80", "\xD0\xC0", "\xED\xA0\x80", "\xFF", "\xE0", "\xB8", "\xE6\x97"};
+    std::uint32_t seed = 4321;
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int k = 0; k < round % 30; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            text += parts[(seed >> 16) % std::size(parts)];
+        }
+        std::string expected;
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t size = zb::character_size(text.c_str() + i, Encoding::utf8);
+            Buffer one(text.substr(i, size));
+            expected += zb::upper_1251(one.get(), Encoding::utf8);
+            i += size;
+        }
+        Buffer b(text);
+        ASSERT_EQ(std::string(zb::upper_1251(b.get(), Encoding::utf8)), expected)
+            << ::testing::PrintToString(text);
     }
 }
 

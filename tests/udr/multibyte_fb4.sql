@@ -1,0 +1,22 @@
+-- The routines of zbUdr.sql in a SJIS_0208 database beside the legacy
+-- functions declared as the catalogue declares them, in Firebird 3 and
+-- Firebird 4 with the same answers: text declared n characters holds the n
+-- characters' worth of bytes the legacy CSTRING(n) held, and both count
+-- bytes. 181 characters where 180 are declared fail alike, which the two
+-- engines word apart (Firebird 3 counts bytes, "expected length 360,
+-- actual 362", Firebird 4 characters): the blocks show their SQLSTATE.
+DECLARE EXTERNAL FUNCTION L_LEN CSTRING(180) RETURNS INTEGER BY VALUE ENTRY_POINT 'ZB_length' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION L_SUBSTR CSTRING(180), INTEGER, INTEGER RETURNS CSTRING(180) ENTRY_POINT 'ZB_substr' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION L_IIFS INTEGER, CSTRING(250), CSTRING(250) RETURNS CSTRING(250) ENTRY_POINT 'ZB_iifs' MODULE_NAME 'zbUdf';
+DECLARE EXTERNAL FUNCTION L_TRIM10 CSTRING(10) RETURNS CSTRING(10) ENTRY_POINT 'ZB_trim' MODULE_NAME 'zbUdf';
+CREATE FUNCTION U_TRIM10 (A VARCHAR(10) CHARACTER SET SJIS_0208) RETURNS VARCHAR(10) CHARACTER SET SJIS_0208 EXTERNAL NAME 'zbUdr!ZB_trim' ENGINE UDR;
+COMMIT;
+SET HEADING OFF;
+SELECT L_LEN(_UTF8 '日本中文人大'), LEN(_UTF8 '日本中文人大'), L_LEN(RPAD('', 180, _UTF8 '日')), LEN(RPAD('', 180, _UTF8 '日')) FROM RDB$DATABASE;
+SELECT OCTET_LENGTH(L_SUBSTR(RPAD('', 180, _UTF8 '本'), 3, 400)), OCTET_LENGTH(SUBSTR(RPAD('', 180, _UTF8 '本'), 3, 400)) FROM RDB$DATABASE;
+SELECT OCTET_LENGTH(L_IIFS(0, '', RPAD('', 250, _UTF8 '文'))), OCTET_LENGTH(IIFS(0, '', RPAD('', 250, _UTF8 '文'))) FROM RDB$DATABASE;
+SELECT OCTET_LENGTH(L_TRIM10(_UTF8 ' 日本中文人大 ')), OCTET_LENGTH(U_TRIM10(_UTF8 ' 日本中文人大 ')) FROM RDB$DATABASE;
+SET TERM ^ ;
+EXECUTE BLOCK RETURNS (r VARCHAR(10)) AS BEGIN r = L_LEN(RPAD('', 181, _UTF8 '日')); SUSPEND; WHEN ANY DO BEGIN r = SQLSTATE; SUSPEND; END END^
+EXECUTE BLOCK RETURNS (r VARCHAR(10)) AS BEGIN r = LEN(RPAD('', 181, _UTF8 '日')); SUSPEND; WHEN ANY DO BEGIN r = SQLSTATE; SUSPEND; END END^
+SET TERM ; ^
