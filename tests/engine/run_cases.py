@@ -23,6 +23,8 @@ Case file format:
                               converted from UTF-8 to the Python codec CODEC
                               when one is given (cp1251, latin-1, ...)
   %max-rss-mb N               the isql process must peak below N MiB
+  %legacy                     the cases declare and call legacy functions of
+                              their own beside the external routines
   SELECT ... ;                a statement: lines up to one ending with ';'
   EXECUTE BLOCK ... ^         a block: lines up to one holding only '^'
   = text                      one expected output row, blanks stripped
@@ -31,7 +33,9 @@ Case file format:
   !fbN text                   the text of that error from Firebird N on, where
                               the engine words it otherwise (Firebird 5 gives
                               the length of a text too long for its type in
-                              characters, Firebird 3 in bytes)
+                              characters, Firebird 3 in bytes); after rows and
+                              no "! text", the statement answers those rows
+                              before Firebird N and fails from N on
 A statement with no expectation must succeed without printing anything.
 """
 
@@ -65,6 +69,7 @@ class Settings:
         self.connection = None
         self.declare = None
         self.max_rss = None
+        self.legacy = False
 
 
 def read_lines(path, codec=None, depth=0):
@@ -126,6 +131,8 @@ def parse_cases(path, release=3):
         elif text.startswith(b"%declare "):
             name = text.split()[1].decode()
             settings.declare = None if name.lower() == "plain" else name
+        elif text == b"%legacy":
+            settings.legacy = True
         elif text.startswith(b"%max-rss-mb "):
             settings.max_rss = int(text.split()[1])
         elif text.startswith(b"= ") or text == b"=":
@@ -149,6 +156,9 @@ def parse_cases(path, release=3):
                 pending = []
     if pending:
         sys.exit(f"{pending_where}: statement without an end")
+    for case in cases:
+        if case.error is not None and 0 not in case.errors:
+            case.rows = []
     return settings, cases
 
 
@@ -221,7 +231,7 @@ def main():
     connection = settings.connection or charset
     if not cases:
         sys.exit(f"{args.cases}: no cases")
-    if engine.release >= 6 and not (settings.declare or "").lower().startswith("udr"):
+    if engine.release >= 6 and (settings.legacy or not (settings.declare or "").lower().startswith("udr")):
         print(LEGACY_ON_FB6)
         return 77
     if engine.release >= 6 and settings.dialect == 1:
