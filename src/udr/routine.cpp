@@ -319,8 +319,18 @@ void lay_out(Status* status, ::Firebird::IRoutineMetadata* metadata, zb::Encodin
     };
     const Held declared_in(metadata->getInputMetadata(status));
     const Held declared_out(metadata->getOutputMetadata(status));
-    for (unsigned i = 0; i < arguments.size(); ++i)
+    for (unsigned i = 0; i < arguments.size(); ++i) {
+        const unsigned characters = arguments[i].length;
         arguments[i] = in_encoding(arguments[i], encoding, charset(declared_in.get(), i));
+        // A UTF-8 text declared shorter than its field is held to its
+        // declared characters (TextArg::assign).
+        if (arguments[i].type == SQL_VARYING && encoding == zb::Encoding::utf8 &&
+            i < count_of(status, declared_in.get())) {
+            const Item f = field_of(status, declared_in.get(), i);
+            const unsigned n = kind_of(f.type) == Kind::text ? f.length / bytes_per_character(f.charset) : 0;
+            if (n != 0 && n < characters) arguments[i].held = n;
+        }
+    }
     // A text result as long as its declaration, in characters of at most
     // longest_result, so that the engine checks no more text than the
     // declared result holds.

@@ -90,13 +90,23 @@ public:
     // arguments: assign writes the text and its NUL before any read.
     TextArg() {}
     // Takes at most `room` bytes, the size of the field they come from.
-    void assign(const char* bytes, std::size_t length, std::size_t room, zb::Encoding encoding)
+    // Firebird 6 passes a CHAR(n) argument of a UTF8 declaration with its
+    // blanks up to 4n bytes, more than its n characters; `held` (the n of a
+    // declaration shorter than the field, else 0) keeps the n characters
+    // that Firebird 3 to 5 pass. Only a text that ends in a blank and has
+    // more bytes than n can be such a one.
+    void assign(const char* bytes, std::size_t length, std::size_t room, zb::Encoding encoding,
+                std::size_t held = 0)
     {
         std::size_t n = length < room ? length : room;
         if (n > sizeof bytes_ - 1) n = sizeof bytes_ - 1;
         std::memcpy(bytes_, bytes, n);
         bytes_[n] = '\0';
         encoding_ = encoding;
+        if (held != 0 && n > held && bytes_[n - 1] == ' ') {
+            const zb::HeldText kept = zb::hold_to_length(bytes_, n, held, encoding);
+            if (kept.fits) bytes_[kept.kept] = '\0';
+        }
     }
     char* get() { return bytes_; }
     zb::Encoding encoding() const { return encoding_; }
@@ -132,6 +142,9 @@ struct FieldType {
     unsigned type;
     unsigned length;
     unsigned charset = bytes_charset;
+    // For a UTF-8 text argument declared shorter than its field: the
+    // declared characters it is held to (TextArg::assign); 0 for none.
+    unsigned held = 0;
 };
 
 // Bytes a character of a Firebird character set may take, by the set's id:
@@ -278,7 +291,8 @@ struct Field<TextArg<N>> {
         std::memcpy(&length, field, sizeof length);
         value.assign(reinterpret_cast<const char*>(field + sizeof length), length,
                      laid_out.length,
-                     laid_out.charset == utf8_charset ? zb::Encoding::utf8 : zb::Encoding::bytes);
+                     laid_out.charset == utf8_charset ? zb::Encoding::utf8 : zb::Encoding::bytes,
+                     laid_out.held);
     }
 };
 
