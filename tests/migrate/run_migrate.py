@@ -50,8 +50,9 @@ the lines and the errors it must give:
             the package goes;
   back      the way back (zbudf-ddl --alter) with a view, a procedure, a
             trigger, a computed column, an expression index and a grant:
-            switch, way back, switch, way back, the answers the legacy ones
-            after each way back and the routines' after each switch; a
+            switch, way back, switch, way back (refused in a read-only
+            database; a name of the user's taken), the answers the legacy
+            ones after each way back and the routines' after each switch; a
             database switched back answers and backs up with gbak where the
             UDR module is missing, and the legacy drop script leaves
             nothing of the module.
@@ -1048,11 +1049,30 @@ COMMIT;
         self.isql("back: switch again", db, self.scripts.switch, lines=again)
         phase("back: routines' answers again", routines)
         self.isql("back: switch once more", db, self.scripts.switch, lines=[self.none_line("switch")])
-        self.isql("back: way back once more", db, self.scripts.switch_back, lines=way_back)
+        # In a read-only database nothing changes, one line says so.
+        path = self.db_path(db)
+        self.runs += 1
+        self.engine.shell(f"exec gfix -mode read_only {path}\n", f"{self.config.name}-ro-{self.runs}", "plain")
+        self.isql("back: way back in a read-only database", db, self.scripts.switch_back, rc=1,
+                  lines=["the database is read-only: nothing was switched back; make it writable (gfix -mode "
+                         "read_write DATABASE) and run the script again"],
+                  error=f"external routines of module zbUdr not switched back: {len(catalogue)}, see the lines "
+                        "above")
+        self.runs += 1
+        self.engine.shell(f"exec gfix -mode read_write {path}\n", f"{self.config.name}-rw-{self.runs}", "plain")
+        # A function of the user's own under the name the way back would give
+        # LEN's declaration: the way back takes another, and leaves it be.
+        self.isql("back: a function named ZB$LEN", db, "SET TERM ^ ;\nCREATE FUNCTION ZB$LEN (A INTEGER) "
+                  "RETURNS INTEGER AS BEGIN RETURN A + 1; END^\nSET TERM ; ^\nCOMMIT;\n", lines=[])
+        self.isql("back: way back once more", db, self.scripts.switch_back,
+                  lines=[l.replace("(declared as ZB$LEN)", "(declared as ZB$1)") for l in way_back])
         phase("back: answers after the second way back", legacy)
+        self.expect("back: the function named ZB$LEN", self.answers(
+            "back: the function named ZB$LEN", db, "SELECT 'own|' || ZB$LEN(7) FROM RDB$DATABASE;\n"),
+            {"own": "8"})
         # The legacy drop script drops the functions switched back with the
         # declarations they call.
-        self.isql("back: drop the table", db, "DROP TABLE TB;\nCOMMIT;\n", lines=[])
+        self.isql("back: drop the table", db, "DROP TABLE TB;\nDROP FUNCTION ZB$LEN;\nCOMMIT;\n", lines=[])
         self.drop_past_objects("back", db, used, self.scripts.legacy_drop, "",
                                "legacy functions of module zbUdf")
         self.isql("back: legacy drop script again", db, self.scripts.legacy_drop,
