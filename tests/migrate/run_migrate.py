@@ -843,6 +843,18 @@ COMMIT;
                      + ([] if changes else ["index UX_LEN"])):
             self.fail("indexes: routines' drop script", f"LEN's users: {users}", printed)
 
+    def read_only(self, where, db, script, verb, error):
+        """Runs script with database db read-only: nothing changes, one line
+        says so and isql exits 1 with error; then makes it writable."""
+        path = self.db_path(db)
+        self.runs += 1
+        self.engine.shell(f"exec gfix -mode read_only {path}\n", f"{self.config.name}-ro-{self.runs}", "plain")
+        self.isql(f"{where} in a read-only database", db, script, rc=1,
+                  lines=[f"the database is read-only: nothing was {verb}; make it writable (gfix -mode "
+                         "read_write DATABASE) and run the script again"], error=error)
+        self.runs += 1
+        self.engine.shell(f"exec gfix -mode read_write {path}\n", f"{self.config.name}-rw-{self.runs}", "plain")
+
     def refusals(self):
         """The switch with the UDR module missing, in a read-only database
         and as a user without the right: nothing changes, one line says
@@ -856,15 +868,8 @@ COMMIT;
                          "plugins/udr folder, on Windows zbUdr.dll): install it there and run the script "
                          "again (GDSCODE 335544382)"],
                   error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
-        path = self.db_path(db)
-        self.runs += 1
-        self.engine.shell(f"exec gfix -mode read_only {path}\n", f"{self.config.name}-ro-{self.runs}", "plain")
-        self.isql("refusals: switch in a read-only database", db, self.scripts.switch, rc=1,
-                  lines=["the database is read-only: nothing was switched; make it writable (gfix -mode "
-                         "read_write DATABASE) and run the script again"],
-                  error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
-        self.runs += 1
-        self.engine.shell(f"exec gfix -mode read_write {path}\n", f"{self.config.name}-rw-{self.runs}", "plain")
+        self.read_only("refusals: switch", db, self.scripts.switch, "switched",
+                       f"legacy functions of module zbUdf not switched: {n}, see the lines above")
         printed = self.isql("refusals: switch as a user without the right", db, self.scripts.switch,
                             rc=1, user="BOB",
                             error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
@@ -1049,17 +1054,9 @@ COMMIT;
         self.isql("back: switch again", db, self.scripts.switch, lines=again)
         phase("back: routines' answers again", routines)
         self.isql("back: switch once more", db, self.scripts.switch, lines=[self.none_line("switch")])
-        # In a read-only database nothing changes, one line says so.
-        path = self.db_path(db)
-        self.runs += 1
-        self.engine.shell(f"exec gfix -mode read_only {path}\n", f"{self.config.name}-ro-{self.runs}", "plain")
-        self.isql("back: way back in a read-only database", db, self.scripts.switch_back, rc=1,
-                  lines=["the database is read-only: nothing was switched back; make it writable (gfix -mode "
-                         "read_write DATABASE) and run the script again"],
-                  error=f"external routines of module zbUdr not switched back: {len(catalogue)}, see the lines "
-                        "above")
-        self.runs += 1
-        self.engine.shell(f"exec gfix -mode read_write {path}\n", f"{self.config.name}-rw-{self.runs}", "plain")
+        self.read_only("back: way back", db, self.scripts.switch_back, "switched back",
+                       f"external routines of module zbUdr not switched back: {len(catalogue)}, see the lines "
+                       "above")
         # A function of the user's own under the name the way back would give
         # LEN's declaration: the way back takes another, and leaves it be.
         self.isql("back: a function named ZB$LEN", db, "SET TERM ^ ;\nCREATE FUNCTION ZB$LEN (A INTEGER) "
