@@ -93,7 +93,7 @@ target_link_options(zbudf-ddl PRIVATE ${ZBUDF_WIN_LINK_OPTIONS})
 set(ZBUDF_HOST_BUILD_DIR "" CACHE PATH
     "A Linux build of this source to take the declaration scripts (and the test harness's host side) from; empty: one is built under this build directory")
 set(ZBUDF_SCRIPT_NAMES zbUdf.sql zbUdf-drop.sql zbUdf-win1251.sql zbUdr.sql zbUdr-drop.sql zbUdr-win1251.sql
-    zbUdr-utf8.sql zbUdr-switch.sql)
+    zbUdr-utf8.sql zbUdr-switch.sql zbUdf-switch.sql)
 if(ZBUDF_HOST_BUILD_DIR)
   set(ZBUDF_HOST_DIR ${ZBUDF_HOST_BUILD_DIR})
   foreach(_script ${ZBUDF_SCRIPT_NAMES})

@@ -72,7 +72,7 @@ for f in "$stage$udf_dir/zbUdf.so" "$stage$udr_dir/libzbUdr.so" "$prefix/bin/zbu
   "$prefix/include/zbudf.h" "$prefix/share/doc/zbudf/README.md" "$prefix/share/doc/zbudf/docs/install.md" \
   "$prefix/share/man/man1/zbudf-ddl.1.gz" "$sql_dir/zbUdf.sql" "$sql_dir/zbUdf-drop.sql" \
   "$sql_dir/zbUdf-win1251.sql" "$sql_dir/zbUdr.sql" "$sql_dir/zbUdr-drop.sql" "$sql_dir/zbUdr-win1251.sql" \
-  "$sql_dir/zbUdr-utf8.sql" "$sql_dir/zbUdr-switch.sql"; do
+  "$sql_dir/zbUdr-utf8.sql" "$sql_dir/zbUdr-switch.sql" "$sql_dir/zbUdf-switch.sql"; do
   [ -f "$f" ] || fail "not installed: ${f#"$stage"}"
 done
 ddl=$prefix/bin/zbudf-ddl

@@ -47,7 +47,15 @@ the lines and the errors it must give:
             which the switch names and the legacy drop script drops;
   packages  a package beside the routines: a view over its own LEN keeps no
             standalone function, its routine of the module is named until
-            the package goes.
+            the package goes;
+  back      the way back (zbudf-ddl --alter) with a view, a procedure, a
+            trigger, a computed column, an expression index and a grant:
+            switch, way back, switch, way back (refused in a read-only
+            database; a name of the user's taken), the answers the legacy
+            ones after each way back and the routines' after each switch; a
+            database switched back answers and backs up with gbak where the
+            UDR module is missing, and the legacy drop script leaves
+            nothing of the module.
 
 Two attachments at once need an engine that shares a database between
 processes: Firebird 3 in a second private root in Classic mode, Firebird 4
@@ -226,6 +234,7 @@ class Scripts:
         self.legacy_drop = ddl("--drop")
         self.routine_drop = ddl("--udr", "--drop")
         self.switch = ddl("--udr", "--alter")
+        self.switch_back = ddl("--alter")
         # The catalogue, from the comment above each declaration: name, entry
         # point, whether it takes or gives text.
         self.catalogue = [(m.group(1), m.group(2), "cstring" in m.group(3).lower())
@@ -296,10 +305,10 @@ class Session:
                       [f"printed:  {l}" for l in extra])
         return printed
 
-    def answers(self, where, db, body):
+    def answers(self, where, db, body, mode=None):
         """The labelled answers ("label|value" lines) of the queries in body."""
         answers = {}
-        for line in self.isql(where, db, "SET HEADING OFF;\n" + body):
+        for line in self.isql(where, db, "SET HEADING OFF;\n" + body, mode=mode):
             label, bar, value = line.partition("|")
             if not bar:
                 self.fail(where, f"unlabelled line {line!r}")
@@ -850,6 +859,18 @@ COMMIT;
                      + ([] if changes else ["index UX_LEN"])):
             self.fail("indexes: routines' drop script", f"LEN's users: {users}", printed)
 
+    def read_only(self, where, db, script, verb, error):
+        """Runs script with database db read-only: nothing changes, one line
+        says so and isql exits 1 with error; then makes it writable."""
+        path = self.db_path(db)
+        self.runs += 1
+        self.engine.shell(f"exec gfix -mode read_only {path}\n", f"{self.config.name}-ro-{self.runs}", "plain")
+        self.isql(f"{where} in a read-only database", db, script, rc=1,
+                  lines=[f"the database is read-only: nothing was {verb}; make it writable (gfix -mode "
+                         "read_write DATABASE) and run the script again"], error=error)
+        self.runs += 1
+        self.engine.shell(f"exec gfix -mode read_write {path}\n", f"{self.config.name}-rw-{self.runs}", "plain")
+
     def refusals(self):
         """The switch with the UDR module missing, in a read-only database
         and as a user without the right: nothing changes, one line says
@@ -863,15 +884,8 @@ COMMIT;
                          "plugins/udr folder, on Windows zbUdr.dll): install it there and run the script "
                          "again (GDSCODE 335544382)"],
                   error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
-        path = self.db_path(db)
-        self.runs += 1
-        self.engine.shell(f"exec gfix -mode read_only {path}\n", f"{self.config.name}-ro-{self.runs}", "plain")
-        self.isql("refusals: switch in a read-only database", db, self.scripts.switch, rc=1,
-                  lines=["the database is read-only: nothing was switched; make it writable (gfix -mode "
-                         "read_write DATABASE) and run the script again"],
-                  error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
-        self.runs += 1
-        self.engine.shell(f"exec gfix -mode read_write {path}\n", f"{self.config.name}-rw-{self.runs}", "plain")
+        self.read_only("refusals: switch", db, self.scripts.switch, "switched",
+                       f"legacy functions of module zbUdf not switched: {n}, see the lines above")
         printed = self.isql("refusals: switch as a user without the right", db, self.scripts.switch,
                             rc=1, user="BOB",
                             error=f"legacy functions of module zbUdf not switched: {n}, see the lines above")
@@ -974,6 +988,109 @@ COMMIT;
         self.isql("packages: drop script at the end", db, self.scripts.routine_drop,
                   lines=[self.none_line("routine drop")])
 
+    def back(self):
+        """The way back (zbudf-ddl --alter) on a database declared from the
+        create script with a view, a procedure, a trigger, a computed column,
+        an expression index and a grant over the functions: switched,
+        switched back, switched again and back once more, the answers equal
+        to the legacy ones after each way back and to the routines' first
+        ones after each switch, a second run of each script finding nothing;
+        switched back, the database backs up with gbak and answers where the
+        UDR module is missing; the legacy drop script then leaves nothing."""
+        db = "back"
+        used = self.declared_from_script(db)
+        self.isql("back: more objects", db, """CREATE TABLE TB (ID INTEGER, NAME VARCHAR(20),
+  NLEN COMPUTED BY (LEN(NAME)), W INTEGER);
+COMMIT;
+SET TERM ^ ;
+CREATE TRIGGER TB_W FOR TB BEFORE INSERT OR UPDATE AS BEGIN NEW.W = LEN(NEW.NAME); END^
+SET TERM ; ^
+CREATE INDEX IX_BACK ON TB COMPUTED BY (LEN(NAME));
+GRANT EXECUTE ON FUNCTION S_UPPER TO BOB;
+COMMIT;
+INSERT INTO TB (ID, NAME) VALUES (1, 'ёлка');
+INSERT INTO TB (ID, NAME) VALUES (2, 'abcd');
+INSERT INTO TB (ID, NAME) VALUES (3, NULL);
+COMMIT;
+""", lines=[])
+        # The trigger runs again in each phase; each count through the index
+        # is compared with a natural scan's.
+        lengths = ("= 0", "= 4", "= 8", "IS NULL")
+        queries = self.OBJECT_QUERIES + "UPDATE TB SET NAME = NAME;\n" + "".join(
+            f"SELECT 'tb {i}|' || COALESCE(NLEN, 'null') || ' ' || COALESCE(W, 'null') FROM TB WHERE ID = {i};\n"
+            for i in (1, 2, 3)) + "".join(
+            f"SELECT 'ix {c}|' || COUNT(*) FROM TB WHERE LEN(NAME) {c};\n"
+            f"SELECT 'scan {c}|' || COUNT(*) FROM TB WHERE LEN(NAME) + 0 {c};\n" for c in lengths) + (
+            "SELECT 'grant|' || TRIM(RDB$USER) FROM RDB$USER_PRIVILEGES\n"
+            "WHERE RDB$RELATION_NAME = 'S_UPPER' AND RDB$USER = 'BOB' AND RDB$PRIVILEGE = 'X';\n"
+            "ROLLBACK;\n")
+
+        def phase(where, reference=None, mode=None):
+            answers = self.answers(where, db, queries, mode=mode)
+            for c in lengths:
+                if answers.get(f"ix {c}") != answers.get(f"scan {c}"):
+                    self.fail(where, f"LEN(NAME) {c}: {answers.get(f'ix {c}')} rows through the index, "
+                              f"{answers.get(f'scan {c}')} in a natural scan")
+            self.expect(where, answers, {"grant": "BOB"})
+            if reference is not None:
+                self.same(where, reference, answers)
+            return answers
+
+        catalogue = self.catalogue()
+        legacy = phase("back: legacy answers")
+        gets = "it now gets the external routine's answers (NULL for a NULL argument, text in UTF8 counted in characters)"
+        back_gets = ("it now gets the legacy function's answers (a NULL argument read as the legacy function "
+                     "reads it, text counted in bytes)")
+        dependents = ["index IX_BACK of table TB (over LEN): rebuilt"]
+        switch = self.switched_all() + dependents + [f"computed column TB.NLEN calls LEN: {gets}"]
+        way_back = [f"{n} (zbUdr!{e}): switched back to the legacy function {e} of module zbUdf (declared as "
+                    f"ZB${n})" for n, e, _ in catalogue] + dependents + [
+                    f"computed column TB.NLEN calls LEN: {back_gets}"]
+        again = switch + [f"ZB${n}, the legacy declaration that {n} called while switched back: dropped"
+                          for n, _, _ in catalogue]
+        nothing_back = "no external routine of module zbUdr is declared: nothing to switch back"
+
+        self.isql("back: switch", db, self.scripts.switch, lines=switch)
+        routines = phase("back: routines' answers")
+        self.expect("back: routines' answers", routines, {"v 2": "null null null null", "tb 3": "null null"})
+        self.isql("back: way back", db, self.scripts.switch_back, lines=way_back)
+        phase("back: answers after the way back", legacy)
+        self.isql("back: way back again", db, self.scripts.switch_back, lines=[nothing_back])
+        self.isql("back: routines' drop script after the way back", db, self.scripts.routine_drop,
+                  lines=[self.none_line("routine drop"), f"{len(catalogue)} functions are legacy functions "
+                         "of module zbUdf, which zbUdf-drop.sql drops"])
+        # Without the UDR module: the answers and a backup.
+        phase("back: answers without the UDR module", legacy, mode="no-udr")
+        self.runs += 1
+        status, out, err = self.engine.shell(
+            f"exec gbak -b {self.db_path(db)} {self.engine.path(f'{self.config.name}-back.fbk')}\n",
+            f"{self.config.name}-gbak-{self.runs}", "no-udr")
+        self.judge("back: gbak without the UDR module", status, out, err, 0, [], None)
+
+        self.isql("back: switch again", db, self.scripts.switch, lines=again)
+        phase("back: routines' answers again", routines)
+        self.isql("back: switch once more", db, self.scripts.switch, lines=[self.none_line("switch")])
+        self.read_only("back: way back", db, self.scripts.switch_back, "switched back",
+                       f"external routines of module zbUdr not switched back: {len(catalogue)}, see the lines "
+                       "above")
+        # A function of the user's own under the name the way back would give
+        # LEN's declaration: the way back takes another, and leaves it be.
+        self.isql("back: a function named ZB$LEN", db, "SET TERM ^ ;\nCREATE FUNCTION ZB$LEN (A INTEGER) "
+                  "RETURNS INTEGER AS BEGIN RETURN A + 1; END^\nSET TERM ; ^\nCOMMIT;\n", lines=[])
+        self.isql("back: way back once more", db, self.scripts.switch_back,
+                  lines=[l.replace("(declared as ZB$LEN)", "(declared as ZB$1)") for l in way_back])
+        phase("back: answers after the second way back", legacy)
+        self.expect("back: the function named ZB$LEN", self.answers(
+            "back: the function named ZB$LEN", db, "SELECT 'own|' || ZB$LEN(7) FROM RDB$DATABASE;\n"),
+            {"own": "8"})
+        # The legacy drop script drops the functions switched back with the
+        # declarations they call.
+        self.isql("back: drop the table", db, "DROP TABLE TB;\nDROP FUNCTION ZB$LEN;\nCOMMIT;\n", lines=[])
+        self.drop_past_objects("back", db, used, self.scripts.legacy_drop, "",
+                               "legacy functions of module zbUdf")
+        self.isql("back: legacy drop script again", db, self.scripts.legacy_drop,
+                  lines=[self.none_line("legacy drop")])
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -997,7 +1114,7 @@ def main():
             session = Session(engine, scripts, config, args.dialect)
             for scenario in (session.hand, session.script, session.removal, session.routines,
                              session.busy, session.indexes, session.refusals, session.exports,
-                             session.packages):
+                             session.packages, session.back):
                 scenario()
             print(f"{config.name} dialect {args.dialect} ({args.engine}): {session.runs} isql "
                   f"sessions, {session.failures} failures")

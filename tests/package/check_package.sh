@@ -65,7 +65,8 @@ fb_root=usr/lib/x86_64-linux-gnu/firebird/$firebird
 expected=(usr/bin/zbudf-ddl "$fb_root/UDF/zbUdf.so" "$fb_root/plugins/udr/libzbUdr.so"
   usr/share/man/man1/zbudf-ddl.1.gz usr/share/doc/zbudf/copyright usr/share/doc/zbudf/changelog.Debian.gz
   usr/share/doc/zbudf/README.md usr/share/doc/zbudf/README.Debian)
-for script in zbUdf zbUdf-drop zbUdf-win1251 zbUdr zbUdr-drop zbUdr-win1251 zbUdr-utf8 zbUdr-switch; do
+for script in zbUdf zbUdf-drop zbUdf-win1251 zbUdr zbUdr-drop zbUdr-win1251 zbUdr-utf8 zbUdr-switch \
+  zbUdf-switch; do
   expected+=("usr/share/zbudf/$script.sql")
 done
 for f in "${expected[@]}"; do [ -f "$contents/$f" ] || fail "not in the package: /$f"; done

@@ -3,7 +3,7 @@
 # external-routine scripts of the build are what zbudf-ddl --udr writes for
 # the same catalogue: one routine per catalogue function, reserved names
 # quoted, the drop and alter scripts over the same names (zbUdr-switch.sql is
-# the alter script).
+# the alter script, zbUdf-switch.sql the way back).
 set -euo pipefail
 udr_module=$1 tool=$2 module=$3 build_dir=$4
 work=$(mktemp -d)
@@ -19,6 +19,8 @@ exported=$(nm -D --defined-only "$udr_module" | awk '{print $3}')
 cmp -s "$work/udr.sql" "$build_dir/zbUdr.sql" || fail "build's zbUdr.sql differs from the tool's output"
 cmp -s "$work/drop.sql" "$build_dir/zbUdr-drop.sql" || fail "build's zbUdr-drop.sql differs"
 cmp -s "$work/alter.sql" "$build_dir/zbUdr-switch.sql" || fail "build's zbUdr-switch.sql differs"
+"$tool" --alter "$module" > "$work/back.sql"
+cmp -s "$work/back.sql" "$build_dir/zbUdf-switch.sql" || fail "build's zbUdf-switch.sql differs"
 "$tool" --udr --charset UTF8 "$module" > "$work/utf8.sql"
 cmp -s "$work/utf8.sql" "$build_dir/zbUdr-utf8.sql" || fail "build's zbUdr-utf8.sql differs"
 # Every text argument and result of the UTF8 script is in UTF8, which the
@@ -59,7 +61,12 @@ grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" "$work/named.sql" || fail "module name no
 "$tool" --udr --alter --module-name "o'dd" "$module" > "$work/named-alter.sql"
 grep -qF "' EXTERNAL NAME ' || '''o''''dd!' || routine" "$work/named-alter.sql" \
   || fail "module name not quoted twice in the switch"
-if "$tool" --alter "$module" 2> /dev/null; then fail "--alter without --udr accepted"; fi
+# Without --udr, --alter is the way back, the legacy module's name quoted
+# twice as well.
+"$tool" --alter --module-name "o'dd" "$module" > "$work/named-back.sql"
+grep -qF "''' MODULE_NAME ' || '''o''''dd''';" "$work/named-back.sql" \
+  || fail "module name not quoted twice in the way back"
+if "$tool" --alter --drop "$module" 2> /dev/null; then fail "--alter with --drop accepted"; fi
 if "$tool" --udr --alter --drop "$module" 2> /dev/null; then fail "--alter with --drop accepted"; fi
 
 # Installation: the module into a udr folder, the scripts beside zbUdf.sql.
@@ -68,7 +75,7 @@ installed=$(find "$work/stage" -name libzbUdr.so | head -n 1)
 [ -n "$installed" ] || fail "install did not place libzbUdr.so"
 [ "$(basename "$(dirname "$installed")")" = udr ] || fail "libzbUdr.so not in a udr folder: $installed"
 doc=$(dirname "$(find "$work/stage" -name zbUdf.sql | head -n 1)")
-for script in zbUdr zbUdr-drop zbUdr-win1251 zbUdr-utf8 zbUdr-switch; do
+for script in zbUdr zbUdr-drop zbUdr-win1251 zbUdr-utf8 zbUdr-switch zbUdf-switch; do
   [ -f "$doc/$script.sql" ] || fail "$script.sql not beside zbUdf.sql"
 done
 echo "udr module and scripts: ok"

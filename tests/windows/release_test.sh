@@ -32,6 +32,7 @@ zbUdf/zbUdf-win1251.sql
 zbUdf/zbUdf.sql
 zbUdf/zbUdr-drop.sql
 zbUdf/zbUdr-switch.sql
+zbUdf/zbUdf-switch.sql
 zbUdf/zbUdr-utf8.sql
 zbUdf/zbUdr-win1251.sql
 zbUdf/zbUdr.sql
@@ -41,7 +42,7 @@ listed=$(cd "$release/root" && cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C 
 (cd "$release/root" && cmake -E tar xf "$zip")
 
 for script in zbUdf.sql zbUdf-drop.sql zbUdf-win1251.sql zbUdr.sql zbUdr-drop.sql zbUdr-win1251.sql \
-  zbUdr-utf8.sql zbUdr-switch.sql zbUdf-verify.sql; do
+  zbUdr-utf8.sql zbUdr-switch.sql zbUdf-switch.sql zbUdf-verify.sql; do
   cmp -s "$release/root/zbUdf/$script" "$build/$script" || fail "$script differs from the build's"
 done
 grep -q $'UdfAccess = Restrict UDF\r$' "$release/root/zbUdf/INSTALL.txt" || fail "INSTALL.txt lacks the UdfAccess line"

@@ -79,7 +79,7 @@ struct Rule {
 };
 
 constexpr Rule rules[] = {
-    {option_alter, option_udr, option_drop},  // --alter: with --udr, not with --drop
+    {option_alter, 0, option_drop},  // --alter: not with --drop (without --udr: the way back)
 };
 
 // The options besides the jobs' words. One with a value takes the next
@@ -106,7 +106,7 @@ constexpr OptionWord options[] = {
 int usage(FILE* to = stderr)
 {
     std::fprintf(to,
-                 "usage: zbudf-ddl [--drop] [--module-name NAME] [--charset NAME] MODULE_PATH\n"
+                 "usage: zbudf-ddl [--drop | --alter] [--module-name NAME] [--charset NAME] MODULE_PATH\n"
                  "       zbudf-ddl --udr [--drop | --alter] [--module-name NAME] [--charset NAME]\n"
                  "                 MODULE_PATH\n"
                  "  --drop              write the script that drops the functions\n"
@@ -117,7 +117,8 @@ int usage(FILE* to = stderr)
                  "                      NAME one of the character sets Firebird 3 knows\n"
                  "                      (WIN1251, UTF8, ...)\n"
                  "  --udr               the same functions as external routines (ENGINE UDR)\n"
-                 "  --alter             with --udr: turn declared legacy functions into them\n"
+                 "  --alter             with --udr: turn declared legacy functions into them;\n"
+                 "                      without: turn the external routines back\n"
                  "\n"
                  "%s"
                  "       zbudf-ddl --verify [--module-name NAME] MODULE_PATH\n"

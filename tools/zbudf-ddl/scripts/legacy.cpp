@@ -28,9 +28,21 @@ void print_declaration(const Declaration& d, const std::string& module_name,
 void print_legacy_drop(const Catalogue& catalogue, const std::string& legacy_module,
                        const std::string& udr_module)
 {
-    Walk walk = drop_walk("DROP EXTERNAL FUNCTION");
+    // A function switched back (zbudf-ddl --alter) is a PSQL function: it
+    // goes with DROP FUNCTION, and the hidden declaration it calls after it.
+    Walk walk = drop_walk("DROP EXTERNAL FUNCTION",
+                          "IIF(wrapped IS NULL, 'DROP EXTERNAL FUNCTION ', 'DROP FUNCTION ')",
+                          R"(      IF (wrapped IS NOT NULL) THEN
+        EXECUTE STATEMENT 'DROP EXTERNAL FUNCTION ' || wrapped_sql;
+)");
+    walk.act = "    wrapped = " + wrapped_by(":fn") + ";\n" + quote_name("wrapped_sql", "wrapped") +
+               "    IF (why IS NULL AND wrapped IS NOT NULL AND wrapped_sql IS NULL) THEN\n"
+               "      why = 'a dialect-1 database cannot name ' || wrapped;\n" + walk.act;
+    walk.variables += "  DECLARE wrapped VARCHAR(63) CHARACTER SET UTF8;\n"
+                      "  DECLARE wrapped_sql VARCHAR(130) CHARACTER SET UTF8;\n";
     walk.signature = "''";
-    walk.selection = legacy_functions(catalogue, legacy_module);
+    walk.entry_point = legacy_entry_point();
+    walk.selection = legacy_or_switched_back(catalogue, legacy_module, true);
     walk.none = "no legacy function of module " + legacy_module + " is declared: nothing to drop";
     walk.context = "ZBUDF_DROP";
     walk.failure = "legacy functions of module " + legacy_module + " not dropped: ";
@@ -52,8 +64,9 @@ void print_legacy_drop(const Catalogue& catalogue, const std::string& legacy_mod
         "-- whatever its name: each function whose MODULE_NAME is %s (with or\n"
         "-- without a folder before it and .so or .dll after it, in any case) and\n"
         "-- whose ENTRY_POINT is one of the module's (its catalogue's and its other\n"
-        "-- exports: getudf, getparam, ZB_datetime_to_str, ...). Written by\n"
-        "-- zbudf-ddl --drop.\n"
+        "-- exports: getudf, getparam, ZB_datetime_to_str, ...), and each function\n"
+        "-- switched back from the external routines (zbudf-ddl --alter) with the\n"
+        "-- ZB$ declaration it calls. Written by zbudf-ddl --drop.\n"
         "-- A function that views, procedures, triggers or other objects use is\n"
         "-- kept, and its line names them; drop or change those first. Nothing\n"
         "-- changes while other attachments are connected or the database is\n"

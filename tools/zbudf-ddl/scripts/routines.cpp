@@ -36,18 +36,7 @@ std::string parameters(const Declaration& d, const std::string& charset)
 constexpr const char* switch_variables = R"(  DECLARE db_set VARCHAR(63) CHARACTER SET UTF8;
   DECLARE none_becomes VARCHAR(63) CHARACTER SET UTF8;
   DECLARE return_argument SMALLINT;
-  DECLARE arg_pos SMALLINT;
   DECLARE arg_mechanism SMALLINT;
-  DECLARE arg_type SMALLINT;
-  DECLARE arg_scale SMALLINT;
-  DECLARE arg_length INTEGER;
-  DECLARE arg_set VARCHAR(63) CHARACTER SET UTF8;
-  DECLARE arg_kind VARCHAR(40) CHARACTER SET UTF8;
-  DECLARE arg_routine_type VARCHAR(120) CHARACTER SET UTF8;
-  DECLARE declared VARCHAR(1000) CHARACTER SET UTF8;
-  DECLARE params VARCHAR(2000) CHARACTER SET UTF8;
-  DECLARE result_kind VARCHAR(60) CHARACTER SET UTF8;
-  DECLARE result_type VARCHAR(120) CHARACTER SET UTF8;
   DECLARE arg_routine_set VARCHAR(63) CHARACTER SET UTF8;
   DECLARE declared_set VARCHAR(63) CHARACTER SET UTF8;
   DECLARE text_set VARCHAR(63) CHARACTER SET UTF8;
@@ -55,6 +44,9 @@ constexpr const char* switch_variables = R"(  DECLARE db_set VARCHAR(63) CHARACT
   DECLARE text_note VARCHAR(150) CHARACTER SET UTF8;
   DECLARE routine VARCHAR(255) CHARACTER SET UTF8;
   DECLARE code INTEGER;
+  DECLARE wrapped VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE declared_fn VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE next_done INTEGER;
 )";
 
 // The database's default set, read once before the visit.
@@ -87,35 +79,21 @@ constexpr const char* read_declaration = R"(    declared = '';
     text_set = NULL;
     in_characters = FALSE;
     SELECT f.RDB$RETURN_ARGUMENT FROM RDB$FUNCTIONS f
-    WHERE f.RDB$FUNCTION_NAME = :fn AND f.RDB$PACKAGE_NAME IS NULL
+    WHERE f.RDB$FUNCTION_NAME = :declared_fn AND f.RDB$PACKAGE_NAME IS NULL
     INTO :return_argument;
     FOR SELECT a.RDB$ARGUMENT_POSITION, a.RDB$MECHANISM, a.RDB$FIELD_TYPE,
           COALESCE(a.RDB$FIELD_SCALE, 0), COALESCE(a.RDB$CHARACTER_LENGTH, a.RDB$FIELD_LENGTH),
           TRIM(COALESCE(cs.RDB$CHARACTER_SET_NAME, 'NONE'))
         FROM RDB$FUNCTION_ARGUMENTS a
         LEFT JOIN RDB$CHARACTER_SETS cs ON cs.RDB$CHARACTER_SET_ID = a.RDB$CHARACTER_SET_ID
-        WHERE a.RDB$FUNCTION_NAME = :fn AND a.RDB$PACKAGE_NAME IS NULL
+        WHERE a.RDB$FUNCTION_NAME = :declared_fn AND a.RDB$PACKAGE_NAME IS NULL
         ORDER BY a.RDB$ARGUMENT_POSITION
         INTO :arg_pos, :arg_mechanism, :arg_type, :arg_scale, :arg_length, :arg_set
     DO
     BEGIN
-      arg_kind = CASE
-          WHEN arg_scale <> 0 THEN 'NUMERIC'
-          WHEN arg_type = 7 THEN 'SMALLINT'
-          WHEN arg_type = 8 THEN 'INTEGER'
-          WHEN arg_type = 16 THEN 'BIGINT'
-          WHEN arg_type = 10 THEN 'FLOAT'
-          WHEN arg_type = 27 THEN 'DOUBLE PRECISION'
-          WHEN arg_type = 12 THEN 'DATE'
-          WHEN arg_type = 13 THEN 'TIME'
-          WHEN arg_type = 35 THEN 'TIMESTAMP'
-          WHEN arg_type = 40 THEN 'CSTRING'
-          WHEN arg_type = 14 THEN 'CHAR'
-          WHEN arg_type = 37 THEN 'VARCHAR'
-          WHEN arg_type = 261 THEN 'BLOB'
-          ELSE 'field type ' || arg_type
-        END;
-      arg_routine_type = arg_kind;
+)";
+
+constexpr const char* read_declaration_rest = R"(      arg_routine_type = arg_kind;
       IF (arg_type = 40) THEN
       BEGIN
         arg_routine_set = IIF(arg_set = 'NONE', none_becomes, arg_set);
@@ -224,7 +202,7 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
     walk.after_variables = "  DECLARE legacy INTEGER;\n";
     walk.after = R"(    SELECT COUNT(*) FROM RDB$FUNCTIONS f
     WHERE f.RDB$PACKAGE_NAME IS NULL
-      AND )" + legacy_functions(catalogue, legacy_module) + R"(
+      AND )" + legacy_or_switched_back(catalogue, legacy_module, true) + R"(
     INTO :legacy;
     IF (legacy > 0) THEN
     BEGIN
@@ -253,14 +231,59 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
     print_walk(walk);
 }
 
+namespace {
+
+constexpr const char* wrapped_context = "ZBUDR_SWITCH_WRAPPED_";
+constexpr const char* hidden_variables = R"(  DECLARE hidden VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE hidden_sql VARCHAR(130) CHARACTER SET UTF8;
+)";
+
+// The printing block's drop of the hidden declaration of each function the
+// switch turned from a function switched back into the external routine,
+// in a transaction of its own, one line each; one it cannot drop counts as
+// left alone.
+std::string drop_hidden(const std::string& context)
+{
+    return R"(  k = 1;
+  WHILE (k <= done) DO
+  BEGIN
+    hidden = RDB$GET_CONTEXT('USER_SESSION', )" + sql_literal(wrapped_context) + R"( || k);
+    fn = RDB$GET_CONTEXT('USER_SESSION', )" + sql_literal(context + "_DONE_") + R"( || k);
+    IF (hidden IS NOT NULL) THEN
+    BEGIN
+)" + quote_name("hidden_sql", "hidden") + R"(      why = NULL;
+      BEGIN
+        IN AUTONOMOUS TRANSACTION DO
+          EXECUTE STATEMENT 'DROP EXTERNAL FUNCTION ' || hidden_sql;
+        WHEN ANY DO
+          why = 'SQLCODE ' || SQLCODE || ', GDSCODE ' || GDSCODE;
+      END
+      LINE = hidden || ', the legacy declaration that ' || fn || ' called while switched back: ';
+      IF (why IS NULL) THEN
+        LINE = LINE || 'dropped';
+      ELSE
+      BEGIN
+        LINE = LINE || 'NOT dropped: the engine refused DROP EXTERNAL FUNCTION (' || why || ')';
+        left_alone = left_alone + 1;
+      END
+      SUSPEND;
+    END
+    k = k + 1;
+  END
+)";
+}
+
+}  // namespace
+
 bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
                   const std::string& udr_module)
 {
     Walk walk;
-    walk.signature = signature_table(catalogue);
+    walk.entry_point = legacy_entry_point();
+    walk.signature = signature_table(catalogue, walk.entry_point);
     if (walk.signature.empty()) return false;
-    walk.selection = legacy_functions(catalogue, legacy_module);
-    walk.variables = switch_variables;
+    walk.selection = legacy_or_switched_back(catalogue, legacy_module, false);
+    walk.variables = std::string(argument_variables) + switch_variables;
     // The external name as a literal of the statement: the module's name
     // with its quotes doubled, then the routine's, which is one of the
     // catalogue's entry points and holds no quote.
@@ -324,7 +347,16 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
   END
 )";
     }
-    walk.act = choice(legacy_module) + read_declaration + R"(    IF (why IS NULL) THEN
+    walk.act = choice(legacy_module) + R"(    -- A function switched back is read from the hidden declaration it
+    -- calls, which the printing block drops once it is switched.
+    wrapped = )" + wrapped_by(":fn") + R"(;
+    declared_fn = COALESCE(wrapped, fn);
+    -- An INTEGER variable: dialect 1 adds integers in DOUBLE PRECISION,
+    -- which a concatenation writes with its decimals.
+    next_done = done + 1;
+    ignored = RDB$SET_CONTEXT('USER_SESSION', )" + sql_literal(wrapped_context) + R"( || next_done, wrapped);
+)" + read_declaration + argument_kind + read_declaration_rest +
+                R"(    IF (why IS NULL) THEN
     BEGIN
       EXECUTE STATEMENT 'ALTER FUNCTION ' || sql_name || params || ' RETURNS ' || result_type
                         || ' EXTERNAL NAME ' || )" + external_start + R"( || routine || ''' ENGINE UDR';
@@ -343,8 +375,9 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
     walk.commit_failed = "with the error printed above; where it says \"UDR module not loaded\", the "
                          "server cannot load module " + udr_module + " (lib" + udr_module +
                          ".so in its plugins/udr folder) from the path the error names";
-    walk.after_variables = rebuild_variables;
-    walk.after = rebuild_indexes(walk, "the external routine's answers (NULL for a NULL argument, "
+    walk.after_variables = rebuild_variables + std::string(hidden_variables);
+    walk.after = drop_hidden("ZBUDR_SWITCH") +
+                 rebuild_indexes(walk, "the external routine's answers (NULL for a NULL argument, "
                                        "text in UTF8 counted in characters)");
     std::printf(
         "-- Switches every legacy function of module %s that the database\n"
@@ -365,6 +398,8 @@ bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
         "-- declaration does not match its entry point (argument count, argument\n"
         "-- and result types, BY VALUE, FREE_IT) is not switched, and its line says\n"
         "-- how it differs.\n"
+        "-- A function switched back (zbudf-ddl --alter) is switched again, and\n"
+        "-- the ZB$ declaration it called is dropped after the COMMIT, one line each.\n"
         "-- The legacy module's exports without an external routine (getudf,\n"
         "-- getparam, ZB_datetime_to_str, ...) are named, not switched.\n"
         "-- Nothing changes while other attachments are connected, while the\n"

@@ -1,8 +1,8 @@
 // The script job. The create scripts: a header that says what the script
 // does, a statement per catalogue entry, COMMIT. The drop scripts and the
-// switch (--udr --alter) instead work on what the database declares
-// (walk.cpp). --udr chooses the external routines over the legacy
-// declarations.
+// switch (--udr --alter) and the way back (--alter) instead work on what
+// the database declares (walk.cpp). --udr chooses the external routines
+// over the legacy declarations.
 #include <cstdio>
 
 #include "jobs.h"
@@ -29,7 +29,11 @@ int write_scripts(const Request& request)
         return 1;
     }
 
-    if (alter) return print_switch(catalogue, legacy_module, udr_module) ? 0 : 1;
+    if (alter)
+        return (udr ? print_switch(catalogue, legacy_module, udr_module)
+                    : print_switch_back(catalogue, legacy_module, udr_module))
+                   ? 0
+                   : 1;
     if (drop) {
         if (udr)
             print_routine_drop(catalogue, udr_module, legacy_module);

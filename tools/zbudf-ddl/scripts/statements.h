@@ -1,7 +1,8 @@
 // The statements of the scripts, one function per kind: the legacy
 // declarations (legacy.cpp), the external routines (routines.cpp), the
-// dialect-3 block around a quoted name (quoted.cpp), and the walk over the
-// functions a database declares that the switch and the drop scripts share
+// dialect-3 block around a quoted name (quoted.cpp), the way back from the
+// external routines (back.cpp), and the walk over the functions a database
+// declares that the switch, the way back and the drop scripts share
 // (walk.cpp).
 #ifndef ZBUDF_DDL_STATEMENTS_H
 #define ZBUDF_DDL_STATEMENTS_H
@@ -44,6 +45,30 @@ void print_routine_drop(const Catalogue& catalogue, const std::string& udr_modul
 // after a message, when the catalogue gives an entry point two signatures.
 bool print_switch(const Catalogue& catalogue, const std::string& legacy_module,
                   const std::string& udr_module);
+// The way back: ALTER FUNCTION for each external routine of udr_module on
+// one of the catalogue's entry points, which becomes a PSQL function of the
+// same signature returning the answer of a legacy function of
+// legacy_module declared for it under a name of the script's own (a hidden
+// declaration, marked by its comment). False as print_switch.
+bool print_switch_back(const Catalogue& catalogue, const std::string& legacy_module,
+                       const std::string& udr_module);
+
+// The comment that marks a hidden declaration of the way back, and the SQL
+// condition on RDB$FUNCTIONS h (an alias) that takes those.
+constexpr const char* hidden_mark = "zbUdf-switch.sql: the legacy declaration that ";
+std::string hidden_declarations(const std::string& h);
+// An SQL query giving the name of the hidden declaration that the function
+// named by `function` (an SQL expression) calls, NULL when none.
+std::string wrapped_by(const std::string& function);
+// The SQL condition on RDB$FUNCTIONS f that takes the legacy functions of
+// legacy_module (legacy_functions) but the hidden declarations, and the
+// functions switched back, which call one. With unused_hidden, a hidden
+// declaration no function calls any more is taken too.
+std::string legacy_or_switched_back(const Catalogue& catalogue, const std::string& legacy_module,
+                                    bool unused_hidden);
+// The SQL expression on f giving the entry point of a legacy function, or
+// of the hidden declaration a function switched back calls.
+std::string legacy_entry_point();
 
 // The shape the three share (walk.cpp): a block visiting, in name order,
 // each function of RDB$FUNCTIONS f that `selection` takes and for which
@@ -76,6 +101,7 @@ struct Walk {
     std::string verb;     // "switched", "dropped"
     std::string committed;  // PSQL condition: the change to function :fn is in the database
     std::string commit_failed;  // the words after "nothing was <verb>: the COMMIT failed"
+    std::string entry_point = "TRIM(f.RDB$ENTRYPOINT)";  // SQL expression on f: ep
 };
 void print_walk(const Walk& walk);
 
@@ -113,6 +139,42 @@ constexpr const char* rebuild_variables = R"(  DECLARE ix VARCHAR(63) CHARACTER 
   DECLARE dependent VARCHAR(150) CHARACTER SET UTF8;
 )";
 
+// The DECLARE lines of the variables a reading of a function's parameters
+// uses, argument_kind's among them.
+constexpr const char* argument_variables = R"(  DECLARE arg_pos SMALLINT;
+  DECLARE arg_type SMALLINT;
+  DECLARE arg_scale SMALLINT;
+  DECLARE arg_length INTEGER;
+  DECLARE arg_set VARCHAR(63) CHARACTER SET UTF8;
+  DECLARE arg_kind VARCHAR(40) CHARACTER SET UTF8;
+  DECLARE arg_routine_type VARCHAR(120) CHARACTER SET UTF8;
+  DECLARE declared VARCHAR(1000) CHARACTER SET UTF8;
+  DECLARE params VARCHAR(2000) CHARACTER SET UTF8;
+  DECLARE result_kind VARCHAR(60) CHARACTER SET UTF8;
+  DECLARE result_type VARCHAR(120) CHARACTER SET UTF8;
+)";
+
+// PSQL setting arg_kind to the words of the catalogue's signatures for a
+// parameter of RDB$FIELD_TYPE arg_type and scale arg_scale ("INTEGER",
+// "CSTRING" for field type 40, "VARCHAR" for 37, ...).
+constexpr const char* argument_kind = R"(      arg_kind = CASE
+          WHEN arg_scale <> 0 THEN 'NUMERIC'
+          WHEN arg_type = 7 THEN 'SMALLINT'
+          WHEN arg_type = 8 THEN 'INTEGER'
+          WHEN arg_type = 16 THEN 'BIGINT'
+          WHEN arg_type = 10 THEN 'FLOAT'
+          WHEN arg_type = 27 THEN 'DOUBLE PRECISION'
+          WHEN arg_type = 12 THEN 'DATE'
+          WHEN arg_type = 13 THEN 'TIME'
+          WHEN arg_type = 35 THEN 'TIMESTAMP'
+          WHEN arg_type = 40 THEN 'CSTRING'
+          WHEN arg_type = 14 THEN 'CHAR'
+          WHEN arg_type = 37 THEN 'VARCHAR'
+          WHEN arg_type = 261 THEN 'BLOB'
+          ELSE 'field type ' || arg_type
+        END;
+)";
+
 // The words of an engine's refusal that a WHEN ANY block caught: PSQL
 // setting why to "the engine refused STATEMENT: words (SQLCODE n, GDSCODE
 // n)", the words naming the missing privilege, a read-only database, an
@@ -134,17 +196,20 @@ std::vector<std::string> other_entry_points(const Catalogue& catalogue);
 // udr_module: engine UDR, EXTERNAL NAME 'udr_module!...'.
 std::string routines_of(const std::string& udr_module);
 
-// A CASE on f.RDB$ENTRYPOINT giving each of the catalogue's entry points its
-// signature in the words the switch compares ("DOUBLE PRECISION, INTEGER
-// RETURNS DOUBLE PRECISION BY VALUE"). Empty, after a message, when the
-// catalogue gives one entry point two signatures.
-std::string signature_table(const Catalogue& catalogue);
+// A CASE on `key` (an SQL expression on f, the entry point) giving each of the
+// catalogue's entry points its signature in the words the switch compares
+// ("DOUBLE PRECISION, INTEGER RETURNS DOUBLE PRECISION BY VALUE"). Empty,
+// after a message, when the catalogue gives one entry point two signatures.
+std::string signature_table(const Catalogue& catalogue,
+                            const std::string& key = "TRIM(f.RDB$ENTRYPOINT)");
 
 // The act of a drop script: for function fn whose `why` is NULL, why names
 // the objects using it (RDB$DEPENDENCIES), which would make the engine
 // refuse the drop at COMMIT; a function nothing uses is dropped with
-// `verb` sql_name (DROP FUNCTION, DROP EXTERNAL FUNCTION).
-Walk drop_walk(const std::string& verb);
+// `verb` sql_name (DROP FUNCTION, DROP EXTERNAL FUNCTION), or with
+// `statement` (a PSQL expression) followed by sql_name, then PSQL `then`.
+Walk drop_walk(const std::string& verb, const std::string& statement = "",
+               const std::string& then = "");
 
 }  // namespace zbddl
 

@@ -1,10 +1,11 @@
 // The scripts that work on what a database declares (the switch to the
-// external routines and the two drop scripts) share one shape, written here:
-// an EXECUTE BLOCK visits each function of the module that the database
-// declares, whatever its name, writes the statement for it, runs it with
-// EXECUTE STATEMENT and prints one line per function; after COMMIT a second
-// block fails when a function was left as it was, so that isql's exit status
-// tells a script that did everything from one that did not.
+// external routines, the way back and the two drop scripts) share one
+// shape, written here: an EXECUTE BLOCK visits each function of the module
+// that the database declares, whatever its name, writes the statement for
+// it, runs it with EXECUTE STATEMENT and prints one line per function; after
+// COMMIT a second block fails when a function was left as it was, so that
+// isql's exit status tells a script that did everything from one that did
+// not.
 //
 // Everything the blocks read comes from the system tables; names read there
 // are written into statements as quoted identifiers (in dialect 1, which has
@@ -81,7 +82,7 @@ std::string kind(const std::string& type)
 
 }  // namespace
 
-std::string signature_table(const Catalogue& catalogue)
+std::string signature_table(const Catalogue& catalogue, const std::string& key)
 {
     std::map<std::string, std::string> signatures;
     for (const Declaration& d : catalogue.declarations) {
@@ -96,7 +97,7 @@ std::string signature_table(const Catalogue& catalogue)
             return "";
         }
     }
-    std::string table = "CASE TRIM(f.RDB$ENTRYPOINT)\n";
+    std::string table = "CASE " + key + "\n";
     for (const auto& [entry_point, s] : signatures)
         table += "          WHEN " + sql_literal(entry_point) + " THEN " + sql_literal(s) + "\n";
     // The module's other exports have no external routine: '-', which the
@@ -304,7 +305,7 @@ std::string rebuild_indexes(const Walk& walk, const std::string& change)
 )";
 }
 
-Walk drop_walk(const std::string& verb)
+Walk drop_walk(const std::string& verb, const std::string& statement, const std::string& then)
 {
     Walk walk;
     walk.variables = R"(  DECLARE used_by VARCHAR(250) CHARACTER SET UTF8;
@@ -337,8 +338,8 @@ Walk drop_walk(const std::string& verb)
     END
     IF (why IS NULL) THEN
     BEGIN
-      EXECUTE STATEMENT ')" + verb + R"( ' || sql_name;
-      WHEN ANY DO
+      EXECUTE STATEMENT )" + (statement.empty() ? sql_literal(verb + " ") : statement) + R"( || sql_name;
+)" + then + R"(      WHEN ANY DO
 )" + engine_refusal(verb) + R"(    END
 )";
     walk.done = "'dropped'";
@@ -418,7 +419,7 @@ AS
   BEGIN
     fn = NULL;
     SELECT FIRST 1 fn, ep, sig FROM (
-      SELECT TRIM(TRAILING FROM f.RDB$FUNCTION_NAME) AS fn, TRIM(f.RDB$ENTRYPOINT) AS ep,
+      SELECT TRIM(TRAILING FROM f.RDB$FUNCTION_NAME) AS fn, )" + walk.entry_point + R"( AS ep,
         )" + walk.signature + R"( AS sig
       FROM RDB$FUNCTIONS f
       WHERE f.RDB$PACKAGE_NAME IS NULL
