@@ -152,9 +152,9 @@ struct FieldType {
 constexpr unsigned bytes_per_character(unsigned charset)
 {
     switch (charset) {
-    case 3:  // UNICODE_FSS
+    case unicode_fss_charset:
         return 3;
-    case 4:   // UTF8
+    case utf8_charset:
     case 69:  // GB18030
         return 4;
     case 5:   // SJIS_0208
@@ -415,10 +415,16 @@ public:
     void execute(Status* status, ::Firebird::IExternalContext*, void* in_message,
                  void* out_message)
     {
+        // Set-up that could not lay out the messages set its error then; a
+        // call after it is refused and says why.
+        if (!ready_) {
+            set_internal_error(status, entry_, "called after its messages could not be laid out");
+            return;
+        }
         // The engine passes no input message for a declaration without
         // arguments, which the declaration check refuses for a routine that
         // takes some; a missing message is never read.
-        if (!ready_ || out_message == nullptr || (S::arity > 0 && in_message == nullptr)) {
+        if (out_message == nullptr || (S::arity > 0 && in_message == nullptr)) {
             set_internal_error(status, entry_, "called without its message");
             return;
         }
