@@ -307,18 +307,17 @@ struct Field<Text<N>> {
 template <class T>
 struct Field<std::optional<T>> : Field<T> {};
 
-template <class T>
-inline constexpr bool is_nullable = false;
-template <class T>
-inline constexpr bool is_nullable<std::optional<T>> = true;
-
+// A parameter's or result's type without its Nullable, and whether it had
+// one.
 template <class T>
 struct Unwrapped {
     using Type = T;
+    static constexpr bool nullable = false;
 };
 template <class T>
 struct Unwrapped<std::optional<T>> {
     using Type = T;
+    static constexpr bool nullable = true;
 };
 
 // Whether a parameter of type T holds bytes a text result may point to,
@@ -466,7 +465,7 @@ private:
         auto& value = std::get<I>(arguments);
         using T = std::remove_cvref_t<decltype(value)>;
         const bool null = is_null(in, null_offsets_[I]);
-        if constexpr (is_nullable<T>) {
+        if constexpr (Unwrapped<T>::nullable) {
             if (null) return true;
             Field<T>::read(value.emplace(), in + offsets_[I], fields_[I]);
         } else {
