@@ -247,6 +247,9 @@ bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::si
               unsigned declared, zb::Encoding encoding);
 
 // ---- What a type of a routine's function reads or writes -----------------
+// message: the type's field in the routine's own message; declared, for a
+// result type: the result as the catalogue declares it, which the refusal
+// of a declaration that does not fit names (declaration_fits).
 
 template <class T>
 struct Field;
@@ -282,7 +285,6 @@ struct Field<double> {
 template <unsigned N>
 struct Field<TextArg<N>> {
     static constexpr FieldType message{SQL_VARYING, N};
-    static constexpr FieldType declared = message;
     // A VARCHAR field laid out as `laid_out`: its length in two bytes, then
     // its bytes.
     static void read(TextArg<N>& value, const unsigned char* field, const FieldType& laid_out)
