@@ -51,14 +51,19 @@ endif()
 # ---- The modules ----------------------------------------------------------
 set(ZBUDF_WIN_LINK_OPTIONS -static -static-libgcc -static-libstdc++ -Wl,--no-undefined)
 
-add_library(zbudf_objects OBJECT ${ZBUDF_SOURCES})
-target_include_directories(zbudf_objects PUBLIC ${PROJECT_SOURCE_DIR}/include)
-target_include_directories(zbudf_objects SYSTEM PUBLIC ${ZBUDF_WIN_INCLUDE_DIR})
+# The routines both modules compute with, and the legacy module's own part
+# (CMakeLists.txt's source lists).
+add_library(zbudf_routines OBJECT ${ZBUDF_ROUTINE_SOURCES})
+add_library(zbudf_legacy OBJECT ${ZBUDF_LEGACY_SOURCES})
+foreach(_objects zbudf_routines zbudf_legacy)
+  target_include_directories(${_objects} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  target_include_directories(${_objects} SYSTEM PUBLIC ${ZBUDF_WIN_INCLUDE_DIR})
+endforeach()
 
 # The linker keeps the version script's names as the DLL's exports (on
 # 32-bit Windows undecorated: cdecl, as the server calls a UDF).
 set(ZBUDF_EXPORT_MAP ${PROJECT_SOURCE_DIR}/src/module/exports.map)
-add_library(zbUdf MODULE $<TARGET_OBJECTS:zbudf_objects>)
+add_library(zbUdf MODULE $<TARGET_OBJECTS:zbudf_routines> $<TARGET_OBJECTS:zbudf_legacy>)
 set_target_properties(zbUdf PROPERTIES PREFIX "" OUTPUT_NAME zbUdf SUFFIX ".dll"
   LINK_DEPENDS ${ZBUDF_EXPORT_MAP} LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_link_libraries(zbUdf PRIVATE ${ZBUDF_IB_UTIL_IMPORT})
@@ -67,13 +72,11 @@ target_link_options(zbUdf PRIVATE ${ZBUDF_WIN_LINK_OPTIONS} -Wl,--version-script
 # The engine looks for the module of EXTERNAL NAME 'zbUdr!...' as zbUdr.dll
 # in plugins\udr: no lib prefix on Windows.
 set(ZBUDR_EXPORT_MAP ${PROJECT_SOURCE_DIR}/src/udr/exports.map)
-file(GLOB ZBUDR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/udr/*.cpp)
-add_library(zbUdr MODULE ${ZBUDR_SOURCES} $<TARGET_OBJECTS:zbudf_objects>)
+add_library(zbUdr MODULE ${ZBUDR_SOURCES} $<TARGET_OBJECTS:zbudf_routines>)
 set_target_properties(zbUdr PROPERTIES PREFIX "" OUTPUT_NAME zbUdr SUFFIX ".dll"
   LINK_DEPENDS ${ZBUDR_EXPORT_MAP} LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 target_include_directories(zbUdr PRIVATE ${PROJECT_SOURCE_DIR}/include)
 target_include_directories(zbUdr SYSTEM PRIVATE ${ZBUDF_WIN_INCLUDE_DIR})
-target_link_libraries(zbUdr PRIVATE ${ZBUDF_IB_UTIL_IMPORT})
 target_link_options(zbUdr PRIVATE ${ZBUDF_WIN_LINK_OPTIONS} -Wl,--version-script=${ZBUDR_EXPORT_MAP})
 
 # ---- The declaration tool ---------------------------------------------------

@@ -2,10 +2,12 @@
 // built on them. Nothing here is exported: the modules are built with hidden
 // visibility and a version script that names only their entry points.
 //
-// Every routine works on plain values and the caller's buffers only: no
-// state, no allocation, no exceptions. The legacy entry points of zbudf.h
-// are thin adapters over these routines (arguments by address, a FREE_IT
-// block for text results); the external routines call the same routines.
+// Every routine but alloc_result (the legacy module's allocator, which only
+// that module links) works on plain values and the caller's buffers only:
+// no state, no allocation, no exceptions. The legacy entry points of
+// zbudf.h are thin adapters over these routines, in each family's
+// FAMILY_udf.cpp (arguments by address, an alloc_result block for text
+// results); the external routines of src/udr/ call the same routines.
 //
 // The sections run from the lowest layer up, each naming the file that
 // defines it: a routine uses only those of its own section and the ones

@@ -25,6 +25,11 @@ fi
 # runtime, only the UDF support library and the C library.
 # (A sanitized module needs the sanitizer runtimes and what they need.)
 needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+# Its FREE_IT results come from the server's allocator, in libib_util.
+case " $needed" in
+  *" libib_util.so "*) ;;
+  *) echo "the module does not need libib_util.so"; status=1 ;;
+esac
 case " $needed" in
   *" libasan.so"*) ;;
   *)

@@ -2,7 +2,6 @@
 // current local date-time, day.month.year text both ways, and the clock.
 // Every INTEGER field argument enters the calendar as its low 16 bits, so
 // the year 67546 acts as 2010.
-#include "zbudf.h"
 #include "zbudf_internal.h"
 
 #include <cstdint>
@@ -193,57 +192,3 @@ std::int32_t tick_count()
 }
 
 }  // namespace zb
-
-extern "C" {
-
-using zb::value_or_zero;
-
-double ZB_encode_date(const int32_t* year, const int32_t* month, const int32_t* day)
-{
-    return zb::encode_date_of(value_or_zero(year), value_or_zero(month), value_or_zero(day));
-}
-
-double ZB_encode_time(const int32_t* hour, const int32_t* minute, const int32_t* second)
-{
-    return zb::encode_time_of(value_or_zero(hour), value_or_zero(minute), value_or_zero(second));
-}
-
-double ZB_now(void) { return zb::now_local(); }
-
-int32_t ZB_day(const double* serial) { return zb::day_of(value_or_zero(serial)); }
-
-int32_t ZB_month(const double* serial) { return zb::month_of(value_or_zero(serial)); }
-
-int32_t ZB_year(const double* serial) { return zb::year_of(value_or_zero(serial)); }
-
-int32_t ZB_day_of_week(const double* serial)
-{
-    return zb::weekday_from_monday(value_or_zero(serial));
-}
-
-char* ZB_date_to_str(const double* serial)
-{
-    char* out = zb::alloc_result();
-    if (out != nullptr)
-        zb::write_date(value_or_zero(serial), out);
-    return out;
-}
-
-char* ZB_datetime_to_str(const double* serial)
-{
-    char* out = zb::alloc_result();
-    if (out != nullptr)
-        zb::write_datetime(value_or_zero(serial), out);
-    return out;
-}
-
-// A null text reads as the empty one, which holds no point: 0.0.
-double ZB_str_to_date(char* text)
-{
-    char empty[1] = {'\0'};
-    return zb::parse_date(text != nullptr ? text : empty);
-}
-
-int32_t ZB_gettickcount(void) { return zb::tick_count(); }
-
-}  // extern "C"

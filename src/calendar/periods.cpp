@@ -6,7 +6,6 @@
 // 0001-01-01 they are all 0, and so is every bound but the value's,
 // everything's and the ends of five and twenty-five years (0004-12-31,
 // 0024-12-31).
-#include "zbudf.h"
 #include "zbudf_internal.h"
 
 #include <cstdint>
@@ -175,41 +174,3 @@ std::int32_t range_end(std::int32_t day, std::int32_t code)
 }
 
 }  // namespace zb
-
-extern "C" {
-
-using zb::value_or_zero;
-
-double ZB_begindate(double serial, int32_t code)
-{
-    return zb::first_day(serial, static_cast<Period>(code));
-}
-
-double ZB_enddate(double serial, int32_t code)
-{
-    return zb::last_day(serial, static_cast<Period>(code));
-}
-
-double ZB_begin_of_period(const double* serial, const char* letter)
-{
-    const Period period = zb::period_code_of_letter(zb::text_or_empty(letter));
-    return zb::first_day(value_or_zero(serial), period);
-}
-
-double ZB_end_of_period(const double* serial, const char* letter)
-{
-    const Period period = zb::period_code_of_letter(zb::text_or_empty(letter));
-    return zb::last_day(value_or_zero(serial), period);
-}
-
-int32_t ZB_rangebegin(const int32_t* day, const int32_t* code)
-{
-    return zb::range_begin(value_or_zero(day), value_or_zero(code));
-}
-
-int32_t ZB_rangeend(const int32_t* day, const int32_t* code)
-{
-    return zb::range_end(value_or_zero(day), value_or_zero(code));
-}
-
-}  // extern "C"

@@ -1,6 +1,5 @@
 // Bit operations on the 32 bits of two's-complement INTEGER values. The work
 // is done on uint32_t so that no shift or complement touches a sign bit.
-#include "zbudf.h"
 #include "zbudf_internal.h"
 
 #include <bit>
@@ -30,31 +29,3 @@ std::int32_t check_bit(std::int32_t a, std::int32_t n)
 }
 
 }  // namespace zb
-
-extern "C" {
-
-using zb::value_or_zero;
-
-int32_t ZB_bitand(const int32_t* a, const int32_t* b)
-{
-    return zb::bit_and(value_or_zero(a), value_or_zero(b));
-}
-
-int32_t ZB_bitor(const int32_t* a, const int32_t* b)
-{
-    return zb::bit_or(value_or_zero(a), value_or_zero(b));
-}
-
-int32_t ZB_bitxor(const int32_t* a, const int32_t* b)
-{
-    return zb::bit_xor(value_or_zero(a), value_or_zero(b));
-}
-
-int32_t ZB_bitnot(const int32_t* a) { return zb::bit_not(value_or_zero(a)); }
-
-int32_t ZB_chkbit(const int32_t* a, const int32_t* bit)
-{
-    return zb::check_bit(value_or_zero(a), value_or_zero(bit));
-}
-
-}  // extern "C"

@@ -3,7 +3,6 @@
 // Operator codes, read as unsigned 32-bit numbers: 1 a < b, 2 a = b,
 // 3 a <= b, 4 a > b, 5 a <> b, 6 a >= b, 7 always; 0 and every code above 7
 // (negative SQL values among them) never hold.
-#include "zbudf.h"
 #include "zbudf_internal.h"
 
 #include <cstdint>
@@ -76,41 +75,3 @@ std::int32_t compare_text(const char* a, const char* b, std::int32_t code, Encod
 }
 
 }  // namespace zb
-
-extern "C" {
-
-using zb::text_or_empty;
-using zb::value_or_zero;
-
-int32_t ZB_cmpint(const int32_t* a, const int32_t* b, const int32_t* op)
-{
-    return zb::compare_int(value_or_zero(a), value_or_zero(b), value_or_zero(op));
-}
-
-int32_t ZB_cmpfloat(const double* a, const double* b, const int32_t* op)
-{
-    return zb::compare_float(value_or_zero(a), value_or_zero(b), value_or_zero(op));
-}
-
-int32_t ZB_cmpstr(const char* a, const char* b, const int32_t* op)
-{
-    return zb::compare_text(text_or_empty(a), text_or_empty(b), value_or_zero(op));
-}
-
-int32_t ZB_iifi(const int32_t* cond, const int32_t* x, const int32_t* y)
-{
-    return zb::chooses_first(value_or_zero(cond)) ? value_or_zero(x) : value_or_zero(y);
-}
-
-double ZB_iiff(const int32_t* cond, const double* x, const double* y)
-{
-    return zb::chooses_first(value_or_zero(cond)) ? value_or_zero(x) : value_or_zero(y);
-}
-
-// The chosen text itself is the result: a null one is SQL NULL.
-char* ZB_iifs(const int32_t* cond, char* x, char* y)
-{
-    return zb::chooses_first(value_or_zero(cond)) ? x : y;
-}
-
-}  // extern "C"

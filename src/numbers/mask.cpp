@@ -14,7 +14,6 @@
 // The value is rounded by round_by_text, written zero-padded as "%0*.*f"
 // writes it, trimmed of optional zeros, given its separators and grouped. A
 // text that cannot fit the 256-byte result is answered with ten asterisks.
-#include "zbudf.h"
 #include "zbudf_internal.h"
 
 #include "fixed_text.h"
@@ -265,15 +264,3 @@ std::size_t write_formatfloat(const char* mask, double x, char* out, Encoding en
 }
 
 }  // namespace zb
-
-extern "C" {
-
-char* ZB_formatfloat(const char* mask, const double* value)
-{
-    char* out = zb::alloc_result();
-    if (out != nullptr)
-        zb::write_formatfloat(zb::text_or_empty(mask), zb::value_or_zero(value), out);
-    return out;
-}
-
-}  // extern "C"

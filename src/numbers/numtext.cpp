@@ -3,7 +3,6 @@
 // a number zero-padded to a number of integer and decimal digits; STR_TO_NUM
 // reads a number. Both writers answer a text that cannot fit with ten
 // asterisks, so no conversion ever runs past the 256-byte result.
-#include "zbudf.h"
 #include "zbudf_internal.h"
 
 #include "fixed_text.h"
@@ -213,27 +212,3 @@ double number_of_text(const char* text)
 }
 
 }  // namespace zb
-
-extern "C" {
-
-using zb::value_or_zero;
-
-char* ZB_num_to_str(const double* value)
-{
-    char* out = zb::alloc_result();
-    if (out != nullptr)
-        zb::write_num_to_str(value_or_zero(value), out);
-    return out;
-}
-
-char* ZB_format(const double* value, const int32_t* width, const int32_t* decimals)
-{
-    char* out = zb::alloc_result();
-    if (out != nullptr)
-        zb::write_format(value_or_zero(value), value_or_zero(width), value_or_zero(decimals), out);
-    return out;
-}
-
-double ZB_str_to_num(const char* text) { return zb::number_of_text(zb::text_or_empty(text)); }
-
-}  // extern "C"

@@ -5,7 +5,6 @@
 // The result follows the digits a person sees: 1.005 is held as
 // 1.00499999999999989..., its product 100.49999999999999 is nudged over the
 // half, and ROUND(1.005, 2) is 1.01.
-#include "zbudf.h"
 #include "zbudf_internal.h"
 
 #include <cmath>
@@ -123,29 +122,3 @@ double safe_divide(double numerator, double denominator, double fallback)
 }
 
 }  // namespace zb
-
-extern "C" {
-
-using zb::value_or_zero;
-
-double ZB_round(const double* value, const int32_t* decimals)
-{
-    return zb::round_by_text(value_or_zero(value), value_or_zero(decimals));
-}
-
-double ZB_abs(const double* value) { return zb::absolute(value_or_zero(value)); }
-
-double ZB_sign(const double* value) { return zb::sign_of(value_or_zero(value)); }
-
-int32_t ZB_mod(const int32_t* dividend, const int32_t* divisor)
-{
-    return zb::remainder_of(value_or_zero(dividend), value_or_zero(divisor));
-}
-
-double ZB_safediv(const double* numerator, const double* denominator, const double* fallback)
-{
-    return zb::safe_divide(value_or_zero(numerator), value_or_zero(denominator),
-                           value_or_zero(fallback));
-}
-
-}  // extern "C"

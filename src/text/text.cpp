@@ -7,7 +7,6 @@
 // 0x20 only, in UTF-8 the character U+0020, so the trims are the same for
 // both. Every walk stops at the text's NUL; no integer argument is used as
 // an index before it has been checked against the text's length.
-#include "zbudf.h"
 #include "zbudf_internal.h"
 
 #include <algorithm>
@@ -213,37 +212,3 @@ std::int32_t external_ref(const char* text)
 }
 
 }  // namespace zb
-
-extern "C" {
-
-using zb::text_or_empty;
-using zb::value_or_zero;
-
-// The in-place functions answer SQL NULL for a null text: there is no
-// buffer to return an address in.
-
-int32_t ZB_length(const char* text) { return zb::text_length(text_or_empty(text)); }
-
-char* ZB_ltrim(char* text) { return text != nullptr ? zb::trim_left(text) : nullptr; }
-
-char* ZB_rtrim(char* text) { return text != nullptr ? zb::trim_right(text) : nullptr; }
-
-char* ZB_trim(char* text) { return text != nullptr ? zb::trim_both(text) : nullptr; }
-
-char* ZB_substr(char* text, const int32_t* start, const int32_t* length)
-{
-    if (text == nullptr)
-        return nullptr;
-    return zb::substring(text, value_or_zero(start), value_or_zero(length));
-}
-
-int32_t ZB_instr(const char* text, const char* pattern)
-{
-    return zb::position_of(text_or_empty(text), text_or_empty(pattern));
-}
-
-char* ZB_s_upper(char* text) { return text != nullptr ? zb::upper_1251(text) : nullptr; }
-
-int32_t ZB_externalref(const char* text) { return zb::external_ref(text_or_empty(text)); }
-
-}  // extern "C"

@@ -152,9 +152,9 @@ struct FieldType {
 constexpr unsigned bytes_per_character(unsigned charset)
 {
     switch (charset) {
-    case 3:  // UNICODE_FSS
+    case unicode_fss_charset:
         return 3;
-    case 4:   // UTF8
+    case utf8_charset:
     case 69:  // GB18030
         return 4;
     case 5:   // SJIS_0208
@@ -247,6 +247,9 @@ bool put_text(Status* status, unsigned char* varchar, const char* bytes, std::si
               unsigned declared, zb::Encoding encoding);
 
 // ---- What a type of a routine's function reads or writes -----------------
+// message: the type's field in the routine's own message; declared, for a
+// result type: the result as the catalogue declares it, which the refusal
+// of a declaration that does not fit names (declaration_fits).
 
 template <class T>
 struct Field;
@@ -282,7 +285,6 @@ struct Field<double> {
 template <unsigned N>
 struct Field<TextArg<N>> {
     static constexpr FieldType message{SQL_VARYING, N};
-    static constexpr FieldType declared = message;
     // A VARCHAR field laid out as `laid_out`: its length in two bytes, then
     // its bytes.
     static void read(TextArg<N>& value, const unsigned char* field, const FieldType& laid_out)
@@ -307,18 +309,17 @@ struct Field<Text<N>> {
 template <class T>
 struct Field<std::optional<T>> : Field<T> {};
 
-template <class T>
-inline constexpr bool is_nullable = false;
-template <class T>
-inline constexpr bool is_nullable<std::optional<T>> = true;
-
+// A parameter's or result's type without its Nullable, and whether it had
+// one.
 template <class T>
 struct Unwrapped {
     using Type = T;
+    static constexpr bool nullable = false;
 };
 template <class T>
 struct Unwrapped<std::optional<T>> {
     using Type = T;
+    static constexpr bool nullable = true;
 };
 
 // Whether a parameter of type T holds bytes a text result may point to,
@@ -415,10 +416,16 @@ public:
     void execute(Status* status, ::Firebird::IExternalContext*, void* in_message,
                  void* out_message)
     {
+        // Set-up that could not lay out the messages set its error then; a
+        // call after it is refused and says why.
+        if (!ready_) {
+            set_internal_error(status, entry_, "called after its messages could not be laid out");
+            return;
+        }
         // The engine passes no input message for a declaration without
         // arguments, which the declaration check refuses for a routine that
         // takes some; a missing message is never read.
-        if (!ready_ || out_message == nullptr || (S::arity > 0 && in_message == nullptr)) {
+        if (out_message == nullptr || (S::arity > 0 && in_message == nullptr)) {
             set_internal_error(status, entry_, "called without its message");
             return;
         }
@@ -460,7 +467,7 @@ private:
         auto& value = std::get<I>(arguments);
         using T = std::remove_cvref_t<decltype(value)>;
         const bool null = is_null(in, null_offsets_[I]);
-        if constexpr (is_nullable<T>) {
+        if constexpr (Unwrapped<T>::nullable) {
             if (null) return true;
             Field<T>::read(value.emplace(), in + offsets_[I], fields_[I]);
         } else {

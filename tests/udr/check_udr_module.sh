@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# libzbUdr.so exports the engine's entry point and nothing else, and the
-# external-routine scripts of the build are what zbudf-ddl --udr writes for
-# the same catalogue: one routine per catalogue function, reserved names
-# quoted, the drop and alter scripts over the same names (zbUdr-switch.sql is
-# the alter script, zbUdf-switch.sql the way back).
+# libzbUdr.so exports the engine's entry point and nothing else and links
+# nothing of the legacy module, and the external-routine scripts of the build
+# are what zbudf-ddl --udr writes for the same catalogue: one routine per
+# catalogue function, reserved names quoted, the drop and alter scripts over
+# the same names (zbUdr-switch.sql is the alter script, zbUdf-switch.sql the
+# way back).
 set -euo pipefail
 udr_module=$1 tool=$2 module=$3 build_dir=$4
 work=$(mktemp -d)
@@ -12,6 +13,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 exported=$(nm -D --defined-only "$udr_module" | awk '{print $3}')
 [ "$exported" = "firebird_udr_plugin" ] || fail "exports other than firebird_udr_plugin: $exported"
+# It links what it calls: the frame and the families' routines, none of the
+# legacy module's entry points, catalogue or allocator (no symbol of them,
+# local ones included), and so needs no libib_util.
+symbols=$(nm -C --format=just-symbols "$udr_module")
+grep -qx 'firebird_udr_plugin' <<< "$symbols" || fail "no symbol table to read"
+legacy=$(grep -E '^(ZB_[A-Za-z_]+|getudf|getparam|ib_util_malloc|zb::alloc_result\(\)|zb::catalogue_(text|param)\(.*\))$' <<< "$symbols" || true)
+[ -z "$legacy" ] || fail "the legacy module's symbols are linked in: $(echo $legacy)"
+needed=$(readelf -d "$udr_module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+! grep -q '^libib_util' <<< "$needed" || fail "libzbUdr.so needs libib_util"
 
 "$tool" --udr "$module" > "$work/udr.sql"
 "$tool" --udr --drop "$module" > "$work/drop.sql"

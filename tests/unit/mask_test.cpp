@@ -147,7 +147,7 @@ TEST(FormatFloat, MaskReader)
         {"0~___", 0, "0"},              // '_': no zero text
         {"0~__''", 0, "0"},             // an empty quoted zero text
         {"0~__'zero", 0, "zero"},       // unterminated: the rest of the mask
-        {"0~__'a''", 0, "a"},           // state 6 ignores the second quote
+        {"0~__'a''", 0, "a"},           // a quote ends the quoted zero text
         {"0~__zzz", 0, "z"},            // unquoted: one byte only
         {"0.#########~__z", 5e-8, "z"}, // |rounded| < 1e-7
         {"0.#########~__z", 2e-7, "0.0000002"},

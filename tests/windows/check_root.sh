@@ -204,7 +204,8 @@ udf_access_case spelled 3 1 "UdfAccess = restrict UDF" \
   "[FAIL] UdfAccess: $c\\firebird.conf line $first_active: UdfAccess = restrict UDF: the server knows only None, Full and Restrict DIRS, spelled so, and reads anything else as None" \
   "$(replace_fix $first_active)"
 
-# ---- ib_util.dll missing: the modules cannot load.
+# ---- ib_util.dll missing: the UDF module cannot load, the UDR module,
+# which does not import it, loads.
 r=$work/no-ib-util w=$(win "$r")
 lay "$r" "$s/$triple-fb3.exe" 3
 rm "$r/ib_util.dll"
@@ -213,7 +214,7 @@ has no-ib-util "[FAIL] ib_util.dll: no $w\\ib_util.dll" \
   "       fix: put back the ib_util.dll of this server's release and bitness, which its installer puts in $w"
 grep -Eq "^\[FAIL\] catalogue: cannot load $(printf '%s' "$w" | sed 's/[\\.]/\\&/g')\\\\UDF\\\\zbUdf\.dll: .*\(error 126\)$" "$out" \
   || { cat "$out"; fail "no-ib-util: the catalogue's load does not fail"; }
-grep -Eq '^\[FAIL\] UDR module: cannot load .*zbUdr\.dll: .*\(error 126\)$' "$out" || { cat "$out"; fail "no-ib-util: zbUdr.dll loads"; }
+has no-ib-util "[ ok ] UDR module: $w\\plugins\\udr\\zbUdr.dll loads"
 
 # ---- ib_util.dll of the other bitness.
 r=$work/ib-util-bits w=$(win "$r")

@@ -40,7 +40,8 @@ inline constexpr const char legacy_module_name[] = "zbUdf";
 inline constexpr const char udr_module_name[] = "zbUdr";
 
 // Each returns the tool's exit status: 0 when done, 1 when the module cannot
-// be read or (for the check) a finding fails.
+// be read or (for the check) a finding fails, and for the check 3 when none
+// fails but one is left to do.
 int write_scripts(const Request& request);
 int check_server(const Request& request);
 int write_verify_query(const Request& request);

@@ -254,7 +254,7 @@ int check_server(const Request& request)
     findings.push_back(server_finding(root, server));
     const std::string zip = zip_name(server.image.read ? server.image.machine : own_machine());
 
-    // ib_util.dll of the root is the one both modules import; loaded here
+    // ib_util.dll of the root is the one zbUdf.dll imports; loaded here
     // first, as the server has it loaded, when this program can.
     const std::string ib_util = join(root, "ib_util.dll");
     const PeImage ib_util_image = read_pe(ib_util);
