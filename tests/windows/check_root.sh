@@ -215,6 +215,10 @@ has no-ib-util "[FAIL] ib_util.dll: no $w\\ib_util.dll" \
 grep -Eq "^\[FAIL\] catalogue: cannot load $(printf '%s' "$w" | sed 's/[\\.]/\\&/g')\\\\UDF\\\\zbUdf\.dll: .*\(error 126\)$" "$out" \
   || { cat "$out"; fail "no-ib-util: the catalogue's load does not fail"; }
 has no-ib-util "[ ok ] UDR module: $w\\plugins\\udr\\zbUdr.dll loads"
+# The external routines alone need no ib_util.dll.
+check no-ib-util-udr 3 --udr --root "$r"
+has no-ib-util-udr "[ ok ] UDR module: $w\\plugins\\udr\\zbUdr.dll loads"
+lacks no-ib-util-udr 'ib_util'
 
 # ---- ib_util.dll of the other bitness.
 r=$work/ib-util-bits w=$(win "$r")

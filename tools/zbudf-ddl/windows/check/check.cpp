@@ -231,8 +231,7 @@ void udr_findings(const std::string& root, const Server& server, bool required, 
     void* handle = load_module(*module, load_error);
     if (!handle)
         findings.push_back({Verdict::fail, "UDR module: cannot load " + *module + ": " + load_error,
-                            "put back ib_util.dll if a line above says it is missing, else take "
-                            "plugins\\udr\\zbUdr.dll from " + zip + " again"});
+                            "take plugins\\udr\\zbUdr.dll from " + zip + " again"});
     else if (!module_symbol(handle, "firebird_udr_plugin"))
         findings.push_back({Verdict::fail, "UDR module: " + *module + " has no entry point firebird_udr_plugin",
                             "take plugins\\udr\\zbUdr.dll from " + zip + " again"});
@@ -254,17 +253,18 @@ int check_server(const Request& request)
     findings.push_back(server_finding(root, server));
     const std::string zip = zip_name(server.image.read ? server.image.machine : own_machine());
 
-    // ib_util.dll of the root is the one zbUdf.dll imports; loaded here
-    // first, as the server has it loaded, when this program can.
-    const std::string ib_util = join(root, "ib_util.dll");
-    const PeImage ib_util_image = read_pe(ib_util);
-    findings.push_back(dll_finding("ib_util.dll", ib_util, ib_util_image, server,
-                                   "put back the ib_util.dll of this server's release and bitness, which its "
-                                   "installer puts in " + root));
-    std::string ignored;
-    if (findings.back().verdict == Verdict::ok && !cannot_load_here(server)) load_module(ib_util, ignored);
-
     if (!udr_only) {
+        // ib_util.dll of the root is the one zbUdf.dll imports (zbUdr.dll
+        // does not); loaded here first, as the server has it loaded, when
+        // this program can.
+        const std::string ib_util = join(root, "ib_util.dll");
+        const PeImage ib_util_image = read_pe(ib_util);
+        findings.push_back(dll_finding("ib_util.dll", ib_util, ib_util_image, server,
+                                       "put back the ib_util.dll of this server's release and bitness, which "
+                                       "its installer puts in " + root));
+        std::string ignored;
+        if (findings.back().verdict == Verdict::ok && !cannot_load_here(server)) load_module(ib_util, ignored);
+
         const std::string udf_dir = join(root, "UDF");
         const std::string module = join(udf_dir, "zbUdf.dll");
         const PeImage image = read_pe(module);
