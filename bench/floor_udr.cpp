@@ -2,7 +2,8 @@
 // routines of libzbUdr.so that the engine benchmark measures, the floor of
 // each. A floor routine lays its messages out as the frame lays out the
 // routine of the same shape for the same declaration (the same fields, the
-// same encoding, a text result as long as declared), and does no work: a
+// same encoding, a text result as long as declared: the frame's own factory
+// sets it up, after the same check of the declaration), and does no work: a
 // text result is the first text argument as it arrived, an integer result
 // 0, a double result 0.0. So the engine converts, checks and copies the
 // same messages as for the routine, and a routine's cost beyond its floor
@@ -99,44 +100,9 @@ private:
 };
 
 template <auto F>
-class FloorFactory : public ::Firebird::IUdrFunctionFactoryImpl<FloorFactory<F>, Status> {
-public:
-    using S = zbudr::Shape<F>;
-
-    explicit FloorFactory(const char* entry) : entry_(entry)
-    {
-        ::Firebird::Udr::FactoryRegistration::schedule<::Firebird::IUdrFunctionFactory>(
-            entry, this, &::Firebird::Udr::regFunctions);
-    }
-
-    void dispose() {}
-
-    void setup(Status* status, ::Firebird::IExternalContext*,
-               ::Firebird::IRoutineMetadata* metadata, ::Firebird::IMetadataBuilder* in,
-               ::Firebird::IMetadataBuilder* out)
-    {
-        auto fields = S::arguments;
-        FieldType result = S::result_field[0];
-        zbudr::lay_out(status, metadata, zbudr::declared_encoding(status, metadata), fields,
-                       result);
-        zbudr::describe(status, in, fields);
-        zbudr::describe(status, out, std::span<const FieldType>(&result, 1));
-    }
-
-    ::Firebird::IExternalFunction* newItem(Status* status, ::Firebird::IExternalContext* context,
-                                           ::Firebird::IRoutineMetadata* metadata)
-    {
-        return new Floor<F>(status, context, metadata, entry_);
-    }
-
-private:
-    const char* entry_;
-};
-
-template <auto F>
 int floor_routine(const char* entry)
 {
-    static FloorFactory<F> factory(entry);
+    static zbudr::Factory<F, Floor> factory(entry);
     return 0;
 }
 

@@ -28,6 +28,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from embedded_isql import EmbeddedIsql
+
 HERE = Path(__file__).resolve().parent
 EMBEDDED_ROOT = HERE.parent / "scripts" / "embedded-root.sh"
 
@@ -127,26 +129,9 @@ NOP_DECLARATION = ("DECLARE EXTERNAL FUNCTION ZB_NOP RETURNS INTEGER BY VALUE "
 ELAPSED = re.compile(rb"Elapsed time\s*=\s*([0-9.]+)\s*sec")
 
 
-class Engine:
+class Engine(EmbeddedIsql):
     def __init__(self, work, isql):
-        self.work = work
-        self.isql = isql
-        self.env = dict(os.environ, FIREBIRD=str(work / "root"), FIREBIRD_LOCK=str(work / "lock"),
-                        FIREBIRD_TMP=str(work))
-        self.env.pop("ISC_USER", None)
-        self.env.pop("ISC_PASSWORD", None)
-
-    def run(self, script, db=None):
-        path = self.work / "run.sql"
-        path.write_text(script)
-        command = [self.isql, "-q", "-m", "-i", str(path)]
-        if db:
-            command.append(str(db))
-        result = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if result.returncode != 0 or b"Statement failed" in result.stdout:
-            sys.exit("isql failed:\n" + result.stdout.decode("utf-8", "replace")[-3000:])
-        return result.stdout
+        super().__init__(work, isql)
 
     def per_call(self, db, expression, rows, repeat, beside=None):
         """Seconds per row of COUNT(expression) beyond the bare row loop, and

@@ -23,13 +23,14 @@ figures only, nothing here asserts anything.
 
 import argparse
 import concurrent.futures
-import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+from embedded_isql import EmbeddedIsql
 
 HERE = Path(__file__).resolve().parent
 EMBEDDED_ROOT = HERE.parent / "scripts" / "embedded-root.sh"
@@ -119,27 +120,10 @@ def declarations():
     return "\n".join(out) + "\nCOMMIT;\n"
 
 
-class Engine:
+class Engine(EmbeddedIsql):
     def __init__(self, work, isql, valgrind):
-        self.work = work
-        self.isql = isql
+        super().__init__(work, isql, charset="UTF8")
         self.valgrind = valgrind
-        self.env = dict(os.environ, FIREBIRD=str(work / "root"), FIREBIRD_LOCK=str(work / "lock"),
-                        FIREBIRD_TMP=str(work))
-        self.env.pop("ISC_USER", None)
-        self.env.pop("ISC_PASSWORD", None)
-
-    def run(self, script, db=None, tag="run"):
-        path = self.work / f"{tag}.sql"
-        path.write_text(script)
-        command = [self.isql, "-q", "-m", "-ch", "UTF8", "-i", str(path)]
-        if db:
-            command.append(str(db))
-        result = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if result.returncode != 0 or b"Statement failed" in result.stdout:
-            sys.exit("isql failed:\n" + result.stdout.decode("utf-8", "replace")[-3000:])
-        return result.stdout
 
     def instructions(self, db, expression, rows, tag):
         """Instructions callgrind counts for one isql process that runs

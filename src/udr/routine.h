@@ -516,8 +516,10 @@ private:
 
 // The engine's handle on a routine: before it builds one it sets up the
 // messages, after checking the declaration against the routine's own.
-template <auto F>
-class Factory : public ::Firebird::IUdrFunctionFactoryImpl<Factory<F>, Status> {
+// Item is the object the engine calls (Routine, or the benchmark's
+// do-nothing routine of the same messages).
+template <auto F, template <auto> class Item = Routine>
+class Factory : public ::Firebird::IUdrFunctionFactoryImpl<Factory<F, Item>, Status> {
 public:
     using S = Shape<F>;
 
@@ -553,7 +555,7 @@ public:
                                            ::Firebird::IRoutineMetadata* metadata)
     {
         try {
-            return new Routine<F>(status, context, metadata, entry_);
+            return new Item<F>(status, context, metadata, entry_);
         } catch (...) {
             set_internal_error(status, entry_, "out of memory");
             return nullptr;
