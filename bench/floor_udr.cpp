@@ -11,7 +11,7 @@
 //
 // EXTERNAL NAME 'zbFloor!text_int' and so on, declared as the routine whose
 // floor it is.
-#include "../src/udr/routine.h"
+#include "../src/udr/frame.h"
 
 namespace {
 

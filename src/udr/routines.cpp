@@ -5,6 +5,7 @@
 // text arguments in the encoding they travelled in (bytes, or UTF-8 for a
 // declaration in UTF8: routine.h). A NULL argument gives a NULL result,
 // except in the inline-if choices, whose parameters are Nullable.
+#include "frame.h"
 #include "routine.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // declaration check, the messages' layout, the error statuses, the
 // encoding of the text and the declared length of a text result, and
 // writing a text result against that length.
-#include "routine.h"
+#include "frame.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,26 +22,45 @@ constexpr unsigned sql_dec34 = 32762;
 
 enum class Kind { number, text, other };
 
-Kind kind_of(unsigned type)
+// What the check and its error know of an SQL type: its kind, its name as
+// a declaration writes it (text without its length; nullptr for a type
+// this frame does not name), and whether it is an integer, which a
+// negative scale makes a NUMERIC.
+struct TypeName {
+    Kind kind;
+    const char* name;
+    bool integer = false;
+};
+
+TypeName type_name(unsigned type)
 {
     switch (type) {
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64:
-    case sql_int128:
-    case SQL_FLOAT:
+    case SQL_SHORT: return {Kind::number, "SMALLINT", true};
+    case SQL_LONG: return {Kind::number, "INTEGER", true};
+    case SQL_INT64: return {Kind::number, "BIGINT", true};
+    case sql_int128: return {Kind::number, "INT128", true};
+    case SQL_FLOAT: return {Kind::number, "FLOAT"};
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-    case sql_dec16:
-    case sql_dec34:
-        return Kind::number;
-    case SQL_TEXT:
-    case SQL_VARYING:
-        return Kind::text;
-    default:
-        return Kind::other;
+    case SQL_D_FLOAT: return {Kind::number, "DOUBLE PRECISION"};
+    case sql_dec16: return {Kind::number, "DECFLOAT(16)"};
+    case sql_dec34: return {Kind::number, "DECFLOAT(34)"};
+    case SQL_TEXT: return {Kind::text, "CHAR"};
+    case SQL_VARYING: return {Kind::text, "VARCHAR"};
+    case SQL_TYPE_DATE: return {Kind::other, "DATE"};
+    case SQL_TYPE_TIME: return {Kind::other, "TIME"};
+    case SQL_TIMESTAMP: return {Kind::other, "TIMESTAMP"};
+    case sql_time_tz:
+    case sql_time_tz_ex: return {Kind::other, "TIME WITH TIME ZONE"};
+    case sql_timestamp_tz:
+    case sql_timestamp_tz_ex: return {Kind::other, "TIMESTAMP WITH TIME ZONE"};
+    case SQL_BOOLEAN: return {Kind::other, "BOOLEAN"};
+    case SQL_BLOB: return {Kind::other, "BLOB"};
+    case SQL_ARRAY: return {Kind::other, "ARRAY"};
+    default: return {Kind::other, nullptr};
     }
 }
+
+Kind kind_of(unsigned type) { return type_name(type).kind; }
 
 // One item of a message, as far as the check and its error need it.
 struct Item {
@@ -90,42 +109,20 @@ private:
 // The SQL type of a field, text lengths in characters.
 void add_type(Line& line, const Item& f)
 {
-    if (f.scale < 0 && (f.type == SQL_SHORT || f.type == SQL_LONG || f.type == SQL_INT64 ||
-                        f.type == sql_int128)) {
+    const TypeName t = type_name(f.type);
+    if (t.integer && f.scale < 0) {
         line.add("NUMERIC of scale ");
         line.add_number(-f.scale);
-        return;
-    }
-    switch (f.type) {
-    case SQL_SHORT: line.add("SMALLINT"); return;
-    case SQL_LONG: line.add("INTEGER"); return;
-    case SQL_INT64: line.add("BIGINT"); return;
-    case sql_int128: line.add("INT128"); return;
-    case SQL_FLOAT: line.add("FLOAT"); return;
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT: line.add("DOUBLE PRECISION"); return;
-    case sql_dec16: line.add("DECFLOAT(16)"); return;
-    case sql_dec34: line.add("DECFLOAT(34)"); return;
-    case SQL_TEXT:
-    case SQL_VARYING:
-        line.add(f.type == SQL_TEXT ? "CHAR(" : "VARCHAR(");
-        line.add_number(f.length / bytes_per_character(f.charset));
-        line.add(")");
-        return;
-    case SQL_TYPE_DATE: line.add("DATE"); return;
-    case SQL_TYPE_TIME: line.add("TIME"); return;
-    case SQL_TIMESTAMP: line.add("TIMESTAMP"); return;
-    case sql_time_tz:
-    case sql_time_tz_ex: line.add("TIME WITH TIME ZONE"); return;
-    case sql_timestamp_tz:
-    case sql_timestamp_tz_ex: line.add("TIMESTAMP WITH TIME ZONE"); return;
-    case SQL_BOOLEAN: line.add("BOOLEAN"); return;
-    case SQL_BLOB: line.add("BLOB"); return;
-    case SQL_ARRAY: line.add("ARRAY"); return;
-    default:
+    } else if (t.name == nullptr) {
         line.add("type ");
         line.add_number(f.type);
-        return;
+    } else {
+        line.add(t.name);
+        if (t.kind == Kind::text) {
+            line.add("(");
+            line.add_number(f.length / bytes_per_character(f.charset));
+            line.add(")");
+        }
     }
 }
 
