@@ -138,7 +138,7 @@ endforeach()
 # the tool; written with the host's compiler (cmake/Windows-verify-script.sh).
 find_program(ZBUDF_HOST_CXX NAMES c++ g++ REQUIRED)
 file(GLOB_RECURSE _tool_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.cpp
-     ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.h)
+     ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.h ${PROJECT_SOURCE_DIR}/include/zbudf_catalogue.h)
 set(ZBUDF_WIN_VERIFY_SCRIPT ${PROJECT_BINARY_DIR}/zbUdf-verify.sql)
 add_custom_command(OUTPUT ${ZBUDF_WIN_VERIFY_SCRIPT}
   COMMAND ${PROJECT_SOURCE_DIR}/cmake/Windows-verify-script.sh ${ZBUDF_WIN_VERIFY_SCRIPT} ${ZBUDF_HOST_DIR}/zbUdf.so
