@@ -6,7 +6,7 @@
 set -euo pipefail
 tool=$1 module=$2 udr_module=$3 lenient_udr=$4 build_dir=$5
 here=$(cd "$(dirname "$0")" && pwd)
-scripts=$(cd "$here/../scripts" && pwd)
+scripts=$(cd "$here/../../scripts" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -84,7 +84,7 @@ done
 
 db=$work/wrong.fdb
 create lenient-root "$db"
-sql lenient-root -i "$here/tools/legacy_declarations.sql" "$db"
+sql lenient-root -i "$here/legacy_declarations.sql" "$db"
 sql lenient-root "$db" << EOF
 -- The module named with its directory, which the server must allow.
 DECLARE EXTERNAL FUNCTION TIMER_PATH RETURNS INTEGER
