@@ -1,4 +1,4 @@
-"""isql on the embedded engine of a private root (scripts/embedded-root.sh
+"""isql on the embedded engine of a private root (tests/support/embedded-root.sh
 made it in WORK/root), as the engine benchmarks run their scripts."""
 import os
 import subprocess

@@ -31,7 +31,7 @@ from pathlib import Path
 from embedded_isql import EmbeddedIsql
 
 HERE = Path(__file__).resolve().parent
-EMBEDDED_ROOT = HERE.parent / "scripts" / "embedded-root.sh"
+EMBEDDED_ROOT = HERE.parent / "tests" / "support" / "embedded-root.sh"
 
 # The table: every argument a column, so that no built-in runs inside the
 # timed expressions. Values vary from row to row: numbers with 0 to 6

@@ -33,7 +33,7 @@ from pathlib import Path
 from embedded_isql import EmbeddedIsql
 
 HERE = Path(__file__).resolve().parent
-EMBEDDED_ROOT = HERE.parent / "scripts" / "embedded-root.sh"
+EMBEDDED_ROOT = HERE.parent / "tests" / "support" / "embedded-root.sh"
 
 LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
 

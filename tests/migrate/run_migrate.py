@@ -64,7 +64,7 @@ with ServerMode = Classic in its overlay.
 Firebird 3 is this machine's embedded engine in a private root, Firebird 5
 the embedded engine of the tree scripts/firebird-build.sh builds (skipped,
 77, without its source tarball); Firebird 4 an overlay of the Debian 13 root
-of scripts/debian-root.sh, which needs root (exit 77, skipped, where it
+of tests/support/debian-root.sh, which needs root (exit 77, skipped, where it
 cannot run).
 """
 
@@ -77,11 +77,8 @@ import sys
 from collections import namedtuple
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-DEBIAN_ROOT = HERE.parent.parent / "scripts" / "debian-root.sh"
-FIREBIRD_CONF = HERE.parent.parent / "scripts" / "firebird-conf.sh"
-sys.path.insert(0, str(HERE.parent / "engine"))
-from embedded import private_root, select_engine, work_directory  # noqa: E402  (the private embedded root)
+from tests.support.embedded import DEBIAN_ROOT, FIREBIRD_CONF, private_root, select_engine, work_directory
+
 
 # What S_UPPER makes of 'ёжик', 'ёж' and 'Mixed ёж' and LEN counts in them:
 # the letters, or the UTF-8 bytes read as Windows-1251 ones.
