@@ -6,7 +6,11 @@ module into its UDF directory, creates a fresh database, declares every
 catalogue function from the output of zbudf-ddl, feeds all cases to one
 isql-fb session and compares what it prints with what each case expects.
 
-The case file format is that of tests/support/cases.py.
+  python3 -m tests.engine.run_cases --module zbUdf.so --ddl-tool zbudf-ddl
+      [--udr-module libzbUdr.so] [--engine fb3 | fb5 | fb6] [--keep] FILE.cases
+
+from the project's root. The case file format is that of
+tests/support/cases.py.
 """
 
 import argparse

@@ -11,9 +11,9 @@ files, all in one isql-fb session; the two outputs must be equal line for line (
 blanks aside), and neither may print anything while the database is created
 and declared.
 
-  compare_fb4.py --udf build/zbUdf.so --ddl build/zbUdf.sql \
-                 [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N]
-                 [--charset NAME] [--engine fb4 | fb5] QUERIES.sql...
+  python3 -m tests.fb4.compare_fb4 --udf build/zbUdf.so --ddl build/zbUdf.sql \
+      [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N]
+      [--charset NAME] [--engine fb4 | fb5] QUERIES.sql...
 
 Each output must hold exactly N failed statements (default 0), so that two
 engines that fail alike do not pass as agreeing. With --charset the

@@ -5,7 +5,7 @@ in the given reference engines (fb3, fb5) and ends Firebird 6's embedded
 engine with a signal, the fault being the engine's (a null dereference in
 UdfCallNode::execute), not the module's.
 
-  legacy_crash.py --module one.so ENGINE...
+  python3 -m tests.fb6.legacy_crash --module one.so ENGINE...
 
 Fails when an engine other than fb6 does not answer 1, and when fb6 no
 longer ends: then the legacy suites can run there again (tests/support/

@@ -16,8 +16,8 @@ function. Two identical rounds run; every answer must equal the reference,
 the server must still be up and answering afterwards, and its resident
 memory after the second round must be within MEMORY_SLACK of the first.
 
-  load_test.py --module build/zbUdf.so --ddl build/zbUdf.sql
-               [--rows N] [--connections N] [--full] [--udr-dir DIR --udr-ddl FILE]
+  python3 -m tests.load.load_test --module build/zbUdf.so --ddl build/zbUdf.sql
+      [--rows N] [--connections N] [--full] [--udr-dir DIR --udr-ddl FILE]
 
 With --udr-dir and --udr-ddl a second database, declared from the external
 routines' script, runs the same rounds against the same reference.

@@ -3,8 +3,8 @@
 the switch to the external routines (zbudf-ddl --udr --alter) and the two
 drop scripts, with the create scripts that come before them.
 
-  run_migrate.py --module zbUdf.so --udr-module libzbUdr.so --ddl-tool zbudf-ddl
-                 [--engine fb3 | fb4 | fb5] [--dialect 3 | 1] [--keep]
+  python3 -m tests.migrate.run_migrate --module zbUdf.so --udr-module libzbUdr.so
+      --ddl-tool zbudf-ddl [--engine fb3 | fb4 | fb5] [--dialect 3 | 1] [--keep]
 
 For each character set of CONFIGURATIONS a fresh database of the dialect goes
 through each scenario, a list of isql sessions, each with the exit status,

@@ -3,6 +3,7 @@
 
 Every run builds a private root (tests/support/embedded-root.sh) whose UDF folder
 holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
+Run from the project's root as python3 -m tests.udr.run_udr OPTIONS MODE FILE:
 
   run_udr.py diff QUERIES.sql   runs the query file in a database declared from
                                 zbudf-ddl (legacy UDFs) and in one declared from
@@ -10,7 +11,7 @@ holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
                                 with --dialect 1 also in two dialect-1
                                 databases, all four the same (statements that
                                 name a quoted identifier left out of each)
-  run_udr.py cases FILE.cases   the case file (tests/engine/case_files.py format)
+  run_udr.py cases FILE.cases   the case file (tests/support/cases.py format)
                                 with the external routines declared, after a
                                 NULL case for every argument of every routine
                                 of the script: NULL in gives NULL out
