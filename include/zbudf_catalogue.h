@@ -291,13 +291,15 @@ inline constexpr std::array<Signature, exports> exported = [] {
     return all;
 }();
 
-// The signature of an exported entry point; nullptr for a name the module
-// does not export.
-constexpr const Signature* find(std::string_view entry_point)
+// The index in exported of an exported entry point, below entry_points for
+// one of the catalogue; exports for a name the module does not export. (An
+// index rather than an address: a compile-time comparison of an address
+// with null is refused in builds with the sanitizers.)
+constexpr std::size_t export_of(std::string_view entry_point)
 {
-    for (const Signature& s : exported)
-        if (s.entry_point == entry_point) return &s;
-    return nullptr;
+    std::size_t i = 0;
+    while (i < exports && exported[i].entry_point != entry_point) ++i;
+    return i;
 }
 
 // Entries that share an entry point declare it alike, and no other export

@@ -71,10 +71,12 @@ struct CType;
 
 template <class R, class... P>
 struct CType<R (*)(P...)> {
-    static constexpr bool fits(const Signature* s)
+    // Whether the export at index e of zb::catalogue::exported has this type.
+    static constexpr bool fits(std::size_t e)
     {
-        if (s == nullptr || s->arity != sizeof...(P) || !result_fits<R>(s->result, s->passing))
-            return false;
+        if (e >= zb::catalogue::exports) return false;
+        const Signature* s = &zb::catalogue::exported[e];
+        if (s->arity != sizeof...(P) || !result_fits<R>(s->result, s->passing)) return false;
         std::size_t i = 0;
         const bool arguments = (argument_fits<P>(s->arguments[i++]) && ...);
         // A result that is argument 1 is of argument 1's type.
@@ -102,12 +104,12 @@ struct CType<R (*)(P...)> {
     X(ZB_log) X(ZB_dump) X(ZB_rand) X(ZB_timer)
 
 #define ZB_CHECK_C_TYPE(f)                                                                     \
-    static_assert(CType<decltype(&f)>::fits(zb::catalogue::find(#f)),                          \
+    static_assert(CType<decltype(&f)>::fits(zb::catalogue::export_of(#f)),                          \
                   #f ": its C type in zbudf.h is not what its signature makes, or it has none");
 ZB_EXPORTED_ENTRY_POINTS(ZB_CHECK_C_TYPE)
 #undef ZB_CHECK_C_TYPE
 
-// Each exported entry point is checked, and once (find above refuses a name
+// Each exported entry point is checked, and once (fits above refuses a name
 // with no signature).
 #define ZB_NAME_OF(f) std::string_view{#f},
 static_assert([] {

@@ -68,11 +68,14 @@ struct TypeOf<std::optional<T>, Result> : TypeOf<T, Result> {};
 template <class T, bool Result = false>
 inline constexpr zb::catalogue::Type type_of = TypeOf<std::remove_cvref_t<T>, Result>::type;
 
-// The catalogue entry of an entry point; nullptr for a name without one.
-constexpr const zb::catalogue::Signature* entry_of(std::string_view name)
+// Whether an entry point is one of the catalogue's, and so has a routine.
+constexpr bool in_catalogue(std::string_view name)
 {
-    const zb::catalogue::Signature* s = zb::catalogue::find(name);
-    return s != nullptr && !s->name.empty() ? s : nullptr;
+    return zb::catalogue::export_of(name) < zb::catalogue::entry_points;
+}
+constexpr const zb::catalogue::Signature& signature_of(std::string_view name)
+{
+    return zb::catalogue::exported[zb::catalogue::export_of(name)];
 }
 
 // The assertions that say what differs, the signature's value (Declared)
@@ -118,7 +121,7 @@ constexpr void scratch_for_free_it()
 template <EntryName Name, std::size_t Argument, class P>
 constexpr void check_argument()
 {
-    constexpr zb::catalogue::Type declared = entry_of(Name.view())->arguments[Argument];
+    constexpr zb::catalogue::Type declared = signature_of(Name.view()).arguments[Argument];
     constexpr zb::catalogue::Type taken = type_of<P>;
     argument_kind<declared.kind, taken.kind>();
     if constexpr (declared.kind == Kind::text && taken.kind == Kind::text)
@@ -129,9 +132,10 @@ constexpr void check_argument()
 template <EntryName Name, class R, class... P>
 constexpr void check(R (*)(P...))
 {
-    constexpr const zb::catalogue::Signature* s = entry_of(Name.view());
-    static_assert(s != nullptr, "routine registered under an entry point the catalogue has not");
-    if constexpr (s != nullptr) {
+    static_assert(in_catalogue(Name.view()),
+                  "routine registered under an entry point the catalogue has not");
+    if constexpr (in_catalogue(Name.view())) {
+        constexpr const zb::catalogue::Signature* s = &signature_of(Name.view());
         // The frame takes a Scratch as the last parameter only.
         constexpr std::size_t scratches = (std::size_t{0} + ... +
                                            std::is_same_v<std::remove_cvref_t<P>, Scratch>);

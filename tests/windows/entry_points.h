@@ -102,8 +102,9 @@ constexpr Result result_of(const zb::catalogue::Signature& s)
 
 constexpr EntryPoint entry_point_of(const char* name)
 {
-    const zb::catalogue::Signature* s = zb::catalogue::find(name);
-    if (s == nullptr) throw "an entry point the module does not export";
+    const std::size_t index = zb::catalogue::export_of(name);
+    if (index == zb::catalogue::exports) throw "an entry point the module does not export";
+    const zb::catalogue::Signature* s = &zb::catalogue::exported[index];
     EntryPoint e{name, result_of(*s), static_cast<std::uint8_t>(s->arity), {}, {}};
     for (std::size_t k = 0; k < s->arity; ++k) {
         e.args[k] = arg_of(s->arguments[k].kind);
