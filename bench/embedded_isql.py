@@ -1,19 +1,16 @@
-"""isql on the embedded engine of a private root (scripts/embedded-root.sh
-made it in WORK/root), as the engine benchmarks run their scripts."""
-import os
+"""isql on the embedded engine of a private root, as the engine benchmarks
+run their scripts: env is the environment tests.support.embedded's
+private_root() gave for the root it made in WORK."""
 import subprocess
 import sys
 
 
 class EmbeddedIsql:
-    def __init__(self, work, isql, charset=None):
+    def __init__(self, work, isql, env, charset=None):
         self.work = work
         self.isql = isql
+        self.env = env
         self.charset = charset
-        self.env = dict(os.environ, FIREBIRD=str(work / "root"), FIREBIRD_LOCK=str(work / "lock"),
-                        FIREBIRD_TMP=str(work))
-        self.env.pop("ISC_USER", None)
-        self.env.pop("ISC_PASSWORD", None)
 
     def run(self, script, db=None, tag="run"):
         """Runs script (on db, when given) and returns what isql printed;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Per-row cost of every catalogue function in the real embedded engine.
 
-Started by bench/sql_bench.sh, which builds the modules first. Over one
+Started by bench/sql_bench.sh (python3 -m bench.sql_bench from the project's
+root), which builds the modules first. Over one
 table of N rows (1,000,000 by default) it times, in isql-fb with SET STATS,
 SELECT COUNT(expression) FROM bench for each function: as a legacy UDF, as
 an external routine (UDR), and the nearest
@@ -22,16 +23,13 @@ import os
 import platform
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
-from embedded_isql import EmbeddedIsql
-
-HERE = Path(__file__).resolve().parent
-EMBEDDED_ROOT = HERE.parent / "scripts" / "embedded-root.sh"
+from bench.embedded_isql import EmbeddedIsql
+from tests.support.embedded import private_root
 
 # The table: every argument a column, so that no built-in runs inside the
 # timed expressions. Values vary from row to row: numbers with 0 to 6
@@ -130,8 +128,8 @@ ELAPSED = re.compile(rb"Elapsed time\s*=\s*([0-9.]+)\s*sec")
 
 
 class Engine(EmbeddedIsql):
-    def __init__(self, work, isql):
-        super().__init__(work, isql)
+    def __init__(self, work, isql, env):
+        super().__init__(work, isql, env)
 
     def per_call(self, db, expression, rows, repeat, beside=None):
         """Seconds per row of COUNT(expression) beyond the bare row loop, and
@@ -220,21 +218,12 @@ def main():
     work = Path(args.work) if args.work else Path(tempfile.mkdtemp(prefix="zbudf-sqlbench-"))
     work.mkdir(parents=True, exist_ok=True)
     try:
-        udf_dir = work / "udf"
-        udf_dir.mkdir(exist_ok=True)
-        shutil.copy(args.udf, udf_dir / "zbUdf.so")
-        root_args = ["bash", str(EMBEDDED_ROOT), str(work / "root"), str(udf_dir)]
-        if args.udr:
-            udr_dir = work / "udr"
-            udr_dir.mkdir(exist_ok=True)
-            shutil.copy(args.udr, udr_dir / "libzbUdr.so")
-            root_args.append(str(udr_dir))
-        subprocess.run(root_args, check=True)
+        env, _ = private_root(work, args.udf, udr_module=args.udr)
         # A page cache that holds the whole table, so that every pass reads
         # the same pages from memory.
         with open(work / "root" / "firebird.conf", "a") as conf:
             conf.write("\nDefaultDbCachePages = 32768\n")
-        engine = Engine(work, args.isql)
+        engine = Engine(work, args.isql, env)
 
         started = time.monotonic()
         print(f"Filling a table of {args.rows:,} rows ...", flush=True)

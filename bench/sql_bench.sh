@@ -17,5 +17,5 @@ bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZBUDF_TESTS=OFF -DZBUDF_BENCH=OFF > /dev/null
 cmake --build build-bench -j "$jobs" --target zbUdf zbUdr zbudf-ddl zbudf_ddl_scripts \
   zbudr_ddl_scripts > /dev/null
-exec python3 bench/sql_bench.py --udf build-bench/zbUdf.so --udf-ddl build-bench/zbUdf.sql \
+exec python3 -m bench.sql_bench --udf build-bench/zbUdf.so --udf-ddl build-bench/zbUdf.sql \
   --udr build-bench/libzbUdr.so --udr-ddl build-bench/zbUdr.sql "$@"

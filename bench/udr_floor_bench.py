@@ -2,7 +2,8 @@
 """Instructions per call of external routines against their floors, in the
 real embedded engine, counted by callgrind.
 
-Started by bench/udr_floor_bench.sh, which builds the modules first. In a
+Started by bench/udr_floor_bench.sh (python3 -m bench.udr_floor_bench from
+the project's root), which builds the modules first. In a
 UTF8 database it declares the routines of libzbUdr.so as zbUdr-utf8.sql
 declares them and, with exactly the same declarations, the do-nothing
 routines of libzbFloor.so (bench/floor_udr.cpp), which lay out the same
@@ -30,10 +31,8 @@ import sys
 import tempfile
 from pathlib import Path
 
-from embedded_isql import EmbeddedIsql
-
-HERE = Path(__file__).resolve().parent
-EMBEDDED_ROOT = HERE.parent / "scripts" / "embedded-root.sh"
+from bench.embedded_isql import EmbeddedIsql
+from tests.support.embedded import private_root
 
 LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
 
@@ -121,8 +120,8 @@ def declarations():
 
 
 class Engine(EmbeddedIsql):
-    def __init__(self, work, isql, valgrind):
-        super().__init__(work, isql, charset="UTF8")
+    def __init__(self, work, isql, env, valgrind):
+        super().__init__(work, isql, env, charset="UTF8")
         self.valgrind = valgrind
 
     def instructions(self, db, expression, rows, tag):
@@ -164,16 +163,12 @@ def main():
 
     work = Path(tempfile.mkdtemp(prefix="zbudf-floorbench-"))
     try:
-        udf_dir = work / "udf"
         udr_dir = work / "udr"
-        udf_dir.mkdir()
         udr_dir.mkdir()
-        shutil.copy(args.udf, udf_dir / "zbUdf.so")
         shutil.copy(args.udr, udr_dir / "libzbUdr.so")
         shutil.copy(args.floor, udr_dir / "libzbFloor.so")
-        subprocess.run(["bash", str(EMBEDDED_ROOT), str(work / "root"), str(udf_dir), str(udr_dir)],
-                       check=True)
-        engine = Engine(work, args.isql, args.valgrind)
+        env, _ = private_root(work, args.udf, udr_dir=udr_dir)
+        engine = Engine(work, args.isql, env, args.valgrind)
         db = work / "bench.fdb"
         engine.run(f"CREATE DATABASE '{db}' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
                    + TABLE.format(rows=2 * args.rows, letters=LETTERS) + declarations())

@@ -31,7 +31,7 @@ demo=$build/demo
 rm -rf "$demo"
 mkdir -p "$demo/udf"
 cp "$build/zbUdf.so" "$demo/udf/"
-bash scripts/embedded-root.sh "$demo/root" "$demo/udf"
+bash tests/support/embedded-root.sh "$demo/root" "$demo/udf"
 export FIREBIRD=$demo/root FIREBIRD_LOCK=$demo/lock FIREBIRD_TMP=$demo
 unset ISC_USER ISC_PASSWORD
 

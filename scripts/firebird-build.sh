@@ -10,7 +10,7 @@
 #   scripts/firebird-build.sh dist   [TARBALL]   build unless built; print the installer's path
 #   scripts/firebird-build.sh exec   [TARBALL] -- COMMAND [ARG...]
 #       build unless built; run COMMAND with ZBUDF_FB_TREE naming the tree, so
-#       that scripts/embedded-root.sh and scripts/fb-server.sh work on it
+#       that tests/support/embedded-root.sh and tests/support/fb-server.sh work on it
 #
 # TARBALL is the source tarball (firebird-VERSION.tar.xz as the Firebird
 # project publishes it), else ZBUDF_FB5_TARBALL, else
@@ -21,7 +21,7 @@
 # firebird-6.0-snapshot-*.tar.xz beside the 5.0.4 tarball, or
 # ZBUDF_FB6_TARBALL. Its source needs C++20's <format>, which Debian 12's
 # g++ 12 lacks, so it is built in an overlay of the Debian 13 root of
-# scripts/debian-root.sh (g++ 14), into which scripts/install-deps.sh
+# tests/support/debian-root.sh (g++ 14), into which scripts/install-deps.sh
 # --firebird-build installs the build's packages from the root's mirror,
 # and its programs run in that root.
 #
@@ -119,7 +119,7 @@ build() {
       cd "$new/src"
       bash -ec "$make_steps" make "$jobs"
     else
-      bash "$here/debian-root.sh" 13 exec --bind "$new" --bind "$here" -- bash -ec "
+      bash "$here/../tests/support/debian-root.sh" 13 exec --bind "$new" --bind "$here" -- bash -ec "
         bash '$here/install-deps.sh' --firebird-build
         cd '$new/src'
         $make_steps" make "$jobs"

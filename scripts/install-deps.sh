@@ -53,7 +53,7 @@ fi
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 
 # The server package starts the system's Firebird server at once. The tests
-# run private servers of their own (scripts/fb-server.sh) and never use it:
+# run private servers of their own (tests/support/fb-server.sh) and never use it:
 # when this script has just installed it, stop it again, so that a test
 # machine is not left with a server listening on port 3050. It stays
 # enabled; an administrator starts it with `service firebird3.0 start`.

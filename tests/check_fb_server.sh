@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# scripts/fb-server.sh: a private SuperServer on 127.0.0.1 that takes a
+# tests/support/fb-server.sh: a private SuperServer on 127.0.0.1 that takes a
 # SYSDBA login with its generated password only, moves on when its first
 # port is taken, and is stopped by its pid, also from the EXIT trap of a
 # caller that fails; stop leaves a process that is not the server alone.
 set -euo pipefail
-script=$(cd "$(dirname "$0")/../scripts" && pwd)/fb-server.sh
+script=$(cd "$(dirname "$0")/support" && pwd)/fb-server.sh
 work=$(mktemp -d)
 holder_pid=''
 cleanup() {

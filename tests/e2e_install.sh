@@ -22,7 +22,7 @@ work=$(mktemp -d)
 # must reach the staged files.
 chmod 755 "$work"
 server=$work/server
-stop_server() { bash "$source_dir/scripts/fb-server.sh" stop "$server"; }
+stop_server() { bash "$source_dir/tests/support/fb-server.sh" stop "$server"; }
 trap 'stop_server || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 step() { echo "== $*"; }
@@ -99,7 +99,7 @@ sql() {
 }
 
 step "server on the packaged UdfAccess = None"
-ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir" "$stage$udr_dir"
+ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/tests/support/fb-server.sh" start "$server" "$stage$udf_dir" "$stage$udr_dir"
 live=$server/root/firebird.conf  # the file this server read, as /etc/firebird/3.0/firebird.conf
 url=127.0.0.1/$(cat "$server/port"):$db
 echo "CREATE DATABASE '$url';" | sql > /dev/null || fail "database not created over TCP"
@@ -143,7 +143,7 @@ check 1 '^\[ ok \] UdfAccess: ' "^\\[FAIL\\] restart: the server \\(pid $(cat "$
 step "restart"
 cp "$live" "$conf"
 stop_server
-ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/scripts/fb-server.sh" start "$server" "$stage$udf_dir" "$stage$udr_dir"
+ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/tests/support/fb-server.sh" start "$server" "$stage$udf_dir" "$stage$udr_dir"
 url=127.0.0.1/$(cat "$server/port"):$db
 check 0 '^\[ ok \] module: ' '^\[ ok \] catalogue: 43 entries read' '^\[ ok \] UdfAccess: ' \
   "^\\[ ok \\] UDR module: .* lies in the UDR path $stage$udr_dir, readable as user root \\(the running server, pid $(cat "$server/pid")\\)\$" \

@@ -2,7 +2,7 @@
 # The README's and the installation page's commands, typed as written on a
 # stock Debian 12 or 13: each page's shell blocks for the release
 # (tests/package/doc_blocks.py) run one after the other in a throwaway
-# overlay of the cached Debian root of that release (scripts/debian-root.sh),
+# overlay of the cached Debian root of that release (tests/support/debian-root.sh),
 # whose /etc/hosts is the one Debian's installer writes and whose
 # firebird.conf is the packaged one, unedited; the release's server is
 # installed by the page's own apt-get line and started by its own init
@@ -35,7 +35,7 @@ case "$release" in 12 | 13) ;; *) fail "no Debian $release root" ;; esac
 unshare --net --pid --fork --mount-proc true 2> /dev/null ||
   { echo "SKIP: no network and process namespaces here"; exit 77; }
 rc=0
-bash "$source_dir/scripts/debian-root.sh" "$release" ensure > /dev/null || rc=$?
+bash "$source_dir/tests/support/debian-root.sh" "$release" ensure > /dev/null || rc=$?
 [ $rc -eq 0 ] || exit $rc
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -80,7 +80,7 @@ ls "$clone"/build/zbudf_*~deb"$release"_amd64.deb > /dev/null || fail "no packag
 step "the packages the blocks install, downloaded into the root's cache"
 grep -h '^apt-get install ' $(grep -lx admin "$work"/blocks/*/*.kind | sed 's/\.kind$/.sh/') | sort -u |
   while read -r line; do
-    bash "$source_dir/scripts/debian-root.sh" "$release" exec --bind "$work" -- \
+    bash "$source_dir/tests/support/debian-root.sh" "$release" exec --bind "$work" -- \
       sh -c "cd '$clone' && ${line/apt-get install/apt-get install --download-only -q -o Dir::Cache::Archives=$work/archives}" \
       > "$work/download.log" 2>&1 || { cat "$work/download.log"; fail "downloading for: $line"; }
   done
@@ -89,7 +89,7 @@ for page in "${pages[@]}"; do
   step "$page, typed in a clean Debian $release root"
   cp "$source_dir/tests/package/docs_in_root.sh" "$work/"
   unshare --net --pid --fork --mount-proc bash -c 'ip link set lo up && exec "$@"' - \
-    bash "$source_dir/scripts/debian-root.sh" "$release" exec --bind "$work" -- \
+    bash "$source_dir/tests/support/debian-root.sh" "$release" exec --bind "$work" -- \
     bash "$work/docs_in_root.sh" "$work" "$work/blocks/${page//\//_}" "$clone" || fail "$page on Debian $release"
 done
 rm -rf "$clone" "$work/archives"

@@ -9,7 +9,10 @@ from the tree:
   file;
 - every runner named in backticks with a mode (`run_udr.py cases udr.cases`):
   the script exists in the tree, the mode is one of the choices of its
-  "mode" argument, and a file named after the mode lies beside the script.
+  "mode" argument, and a file named after the mode lies beside the script;
+- every runner started as a module of the tests package
+  (`python3 -m tests.udr.run_udr ... cases tests/udr/udr.cases`): its file
+  exists, and where it has modes the command names one of them.
 
   check_links.py SOURCE_DIR
 """
@@ -23,6 +26,7 @@ FENCE = re.compile(r"```.*?```", re.S)
 CODE = re.compile(r"`([^`\n]+)`")
 RUNNER = re.compile(r"^(?:\S*/)?(\w+\.py) (\w+)(?: (\S+))?$")
 MODES = re.compile(r"add_argument\(\s*\"mode\",\s*choices=\[([^\]]*)\]")
+MODULE = re.compile(r"(?:^|\s)-m\s+(tests(?:\.\w+)+)(.*)$")
 
 
 def slugs(path):
@@ -55,6 +59,21 @@ def repository_path(tops, word):
 
 def exists(root, path):
     return any(root.glob(path)) if "*" in path else (root / path).exists()
+
+
+def missing_module(root, span):
+    """What is missing of the runner a span starts as a module, else None."""
+    m = MODULE.search(span)
+    if not m:
+        return None
+    module, rest = m.groups()
+    script = root / (module.replace(".", "/") + ".py")
+    if not script.exists():
+        return f"no runner {module} ({script.relative_to(root)})"
+    choices = MODES.search(script.read_text(encoding="utf-8"))
+    if choices and not any(f'"{word}"' in choices.group(1) for word in rest.split()):
+        return f"{module} is given none of its modes"
+    return None
 
 
 def missing_runner(root, tops, span):
@@ -91,7 +110,7 @@ def main():
                 if not exists(root, path):
                     print(f"{where}: no path {path}")
                     broken += 1
-            gone = missing_runner(root, tops, span)
+            gone = missing_runner(root, tops, span) or missing_module(root, span)
             if gone:
                 print(f"{where}: `{span}`: {gone}")
                 broken += 1

@@ -2,8 +2,8 @@
 """Runs the same SQL in Firebird 3 and in Firebird 4 (or 5) and compares the output.
 
 Firebird 3 is this machine's own embedded engine in a private root
-(tests/engine/embedded.py); Firebird 4 runs in an overlay of the Debian 13
-root of scripts/debian-root.sh; with --engine fb5 Firebird 5 takes its
+(tests/support/embedded.py); Firebird 4 runs in an overlay of the Debian 13
+root of tests/support/debian-root.sh; with --engine fb5 Firebird 5 takes its
 place, the embedded engine of the tree scripts/firebird-build.sh builds, in
 a private root of its own. For each declaration script given, each
 engine gets a fresh database declared from that script, then the query
@@ -11,9 +11,9 @@ files, all in one isql-fb session; the two outputs must be equal line for line (
 blanks aside), and neither may print anything while the database is created
 and declared.
 
-  compare_fb4.py --udf build/zbUdf.so --ddl build/zbUdf.sql \
-                 [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N]
-                 [--charset NAME] [--engine fb4 | fb5] QUERIES.sql...
+  python3 -m tests.fb4.compare_fb4 --udf build/zbUdf.so --ddl build/zbUdf.sql \
+      [--udr build/libzbUdr.so --ddl build/zbUdr.sql] [--failed N]
+      [--charset NAME] [--engine fb4 | fb5] QUERIES.sql...
 
 Each output must hold exactly N failed statements (default 0), so that two
 engines that fail alike do not pass as agreeing. With --charset the
@@ -31,10 +31,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-SCRIPTS = HERE.parent.parent / "scripts"
-sys.path.insert(0, str(HERE.parent / "engine"))
-from embedded import private_root, select_engine, work_directory  # noqa: E402  (the private embedded root)
+from tests.support.embedded import DEBIAN_ROOT, private_root, select_engine, work_directory
+
 MARK = "@@zbudf-fb4-queries"
 
 
@@ -78,7 +76,7 @@ def run_embedded(engine, name, udf, udr, script, charset):
 def run_fb4(udf, udr, script, charset):
     with work_directory("zbudf-fb4-") as work:
         (work / "fb4.sql").write_bytes(script_text(work / "fb4.fdb", *script, charset))
-        command = ["bash", str(SCRIPTS / "debian-root.sh"), "13", "exec", "--bind", str(work),
+        command = ["bash", str(DEBIAN_ROOT), "13", "exec", "--bind", str(work),
                    "--udf", str(udf)]
         if udr:
             command += ["--udr", str(udr)]
@@ -118,7 +116,7 @@ def main():
             print("SKIP: the Debian 13 root needs root (chroot, mount)")
             return 77
         # Builds the root on first use (about a minute), reuses it later.
-        ensure = subprocess.run(["bash", str(SCRIPTS / "debian-root.sh"), "13", "ensure"],
+        ensure = subprocess.run(["bash", str(DEBIAN_ROOT), "13", "ensure"],
                                 stdout=subprocess.DEVNULL)
         if ensure.returncode != 0:
             return ensure.returncode

@@ -2,7 +2,7 @@
 # Firebird 5 as most new servers have it: the official installer tarball
 # (make dist of scripts/firebird-build.sh) installed into /opt/firebird by
 # its own install.sh, in an overlay of the Debian 12 root of
-# scripts/debian-root.sh from which Debian's Firebird 3 is purged first.
+# tests/support/debian-root.sh from which Debian's Firebird 3 is purged first.
 # There, with the commands of docs/install.md's Firebird 5 section: both
 # modules installed into /opt/firebird/UDF and /opt/firebird/plugins/udr,
 # zbudf-ddl --check judging the server as Firebird 5 (no UdfAccess line:
@@ -35,7 +35,7 @@ if [ "${1:-}" != --inside ]; then
   dist=$(bash "$source_dir/scripts/firebird-build.sh" dist) || rc=$?
   [ $rc -ne 77 ] || skip "no Firebird 5 source tarball"
   [ $rc -eq 0 ] || exit $rc
-  bash "$source_dir/scripts/debian-root.sh" 12 ensure > /dev/null || rc=$?
+  bash "$source_dir/tests/support/debian-root.sh" 12 ensure > /dev/null || rc=$?
   [ $rc -ne 77 ] || skip "no Debian 12 root here"
   [ $rc -eq 0 ] || exit $rc
   work=$(mktemp -d)
@@ -48,7 +48,7 @@ if [ "${1:-}" != --inside ]; then
   cp "$0" "$work/official_install.sh"
   # The namespace's loopback up, then the root.
   unshare --net --pid --fork bash -c 'ip link set lo up && exec "$@"' up \
-    bash "$source_dir/scripts/debian-root.sh" 12 exec --bind "$work" -- \
+    bash "$source_dir/tests/support/debian-root.sh" 12 exec --bind "$work" -- \
     bash "$work/official_install.sh" --inside "$work" || rc=$?
   exit $rc
 fi

@@ -5,10 +5,10 @@ in the given reference engines (fb3, fb5) and ends Firebird 6's embedded
 engine with a signal, the fault being the engine's (a null dereference in
 UdfCallNode::execute), not the module's.
 
-  legacy_crash.py --module one.so ENGINE...
+  python3 -m tests.fb6.legacy_crash --module one.so ENGINE...
 
 Fails when an engine other than fb6 does not answer 1, and when fb6 no
-longer ends: then the legacy suites can run there again (tests/engine/
+longer ends: then the legacy suites can run there again (tests/support/
 embedded.py, LEGACY_ON_FB6). Skips (77) where Firebird 6 is not built or
 cannot run here.
 """
@@ -16,10 +16,8 @@ cannot run here.
 import argparse
 import subprocess
 import sys
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "engine"))
-from embedded import engine_command, private_root, select_engine, work_directory  # noqa: E402
+from tests.support.embedded import engine_command, private_root, select_engine, work_directory
 
 SQL = """CREATE DATABASE '{db}' USER 'SYSDBA';
 DECLARE EXTERNAL FUNCTION ONE RETURNS INTEGER BY VALUE ENTRY_POINT 'one' MODULE_NAME 'zbUdf';

@@ -9,15 +9,15 @@ answer over one slice of the rows, so that one wrong answer anywhere changes
 the sum of its function. A single embedded run of all the queries gives the
 reference answers.
 
-Then the project's own server (scripts/fb-server.sh) opens the same database
+Then the project's own server (tests/support/fb-server.sh) opens the same database
 and CONNECTIONS isql-fb processes run at once, each running every family on
 slices of its own (see plan()): one round touches every row and calls every
 function. Two identical rounds run; every answer must equal the reference,
 the server must still be up and answering afterwards, and its resident
 memory after the second round must be within MEMORY_SLACK of the first.
 
-  load_test.py --module build/zbUdf.so --ddl build/zbUdf.sql
-               [--rows N] [--connections N] [--full] [--udr-dir DIR --udr-ddl FILE]
+  python3 -m tests.load.load_test --module build/zbUdf.so --ddl build/zbUdf.sql
+      [--rows N] [--connections N] [--full] [--udr-dir DIR --udr-ddl FILE]
 
 With --udr-dir and --udr-ddl a second database, declared from the external
 routines' script, runs the same rounds against the same reference.
@@ -31,10 +31,8 @@ import sys
 import time
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-SCRIPTS = HERE.parent.parent / "scripts"
-sys.path.insert(0, str(HERE.parent / "engine"))
-from embedded import private_root, work_directory  # noqa: E402  (the private embedded root)
+from tests.support.embedded import FB_SERVER, private_root, work_directory
+
 MEMORY_SLACK = 0.05
 
 # Each family: (name, [(function, expression)]). The expressions read the
@@ -262,7 +260,7 @@ def main():
             calls = sum(int(reference[f"F{f}S{s}"].split("|")[0]) * len(FAMILIES[f][1]) for (_, f, s) in triples)
             referenced = time.monotonic()
 
-            subprocess.run(["bash", str(SCRIPTS / "fb-server.sh"), "start", str(state), str(udf)] +
+            subprocess.run(["bash", str(FB_SERVER), "start", str(state), str(udf)] +
                            ([args.udr_dir] if args.udr_dir else []), check=True)
             port = (state / "port").read_text().strip()
             pid = int((state / "pid").read_text().strip())
@@ -323,7 +321,7 @@ def main():
             print(f"times: build {built - started:.1f} s, embedded reference {referenced - built:.1f} s, "
                   f"total {time.monotonic() - started:.1f} s")
         finally:
-            subprocess.run(["bash", str(SCRIPTS / "fb-server.sh"), "stop", str(state)])
+            subprocess.run(["bash", str(FB_SERVER), "stop", str(state)])
     if failures:
         sys.exit(f"{failures} failures")
     print("load: ok")

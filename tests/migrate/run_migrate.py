@@ -3,8 +3,8 @@
 the switch to the external routines (zbudf-ddl --udr --alter) and the two
 drop scripts, with the create scripts that come before them.
 
-  run_migrate.py --module zbUdf.so --udr-module libzbUdr.so --ddl-tool zbudf-ddl
-                 [--engine fb3 | fb4 | fb5] [--dialect 3 | 1] [--keep]
+  python3 -m tests.migrate.run_migrate --module zbUdf.so --udr-module libzbUdr.so
+      --ddl-tool zbudf-ddl [--engine fb3 | fb4 | fb5] [--dialect 3 | 1] [--keep]
 
 For each character set of CONFIGURATIONS a fresh database of the dialect goes
 through each scenario, a list of isql sessions, each with the exit status,
@@ -64,7 +64,7 @@ with ServerMode = Classic in its overlay.
 Firebird 3 is this machine's embedded engine in a private root, Firebird 5
 the embedded engine of the tree scripts/firebird-build.sh builds (skipped,
 77, without its source tarball); Firebird 4 an overlay of the Debian 13 root
-of scripts/debian-root.sh, which needs root (exit 77, skipped, where it
+of tests/support/debian-root.sh, which needs root (exit 77, skipped, where it
 cannot run).
 """
 
@@ -77,11 +77,8 @@ import sys
 from collections import namedtuple
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-DEBIAN_ROOT = HERE.parent.parent / "scripts" / "debian-root.sh"
-FIREBIRD_CONF = HERE.parent.parent / "scripts" / "firebird-conf.sh"
-sys.path.insert(0, str(HERE.parent / "engine"))
-from embedded import private_root, select_engine, work_directory  # noqa: E402  (the private embedded root)
+from tests.support.embedded import DEBIAN_ROOT, FIREBIRD_CONF, private_root, select_engine, work_directory
+
 
 # What S_UPPER makes of 'ёжик', 'ёж' and 'Mixed ёж' and LEN counts in them:
 # the letters, or the UTF-8 bytes read as Windows-1251 ones.

@@ -2,7 +2,7 @@
 # The Debian package of one release, made and used as an administrator would:
 # a build configured for the release makes it with one command, lintian
 # finds no error or warning in it, and in an overlay of the cached Debian
-# root of that release (scripts/debian-root.sh) tests/package/in_root.sh
+# root of that release (tests/support/debian-root.sh) tests/package/in_root.sh
 # installs it with apt-get, uses what it installed, removes and purges it.
 #
 #   tests/package/check_package.sh 12|13 SOURCE_DIR WORK_DIR
@@ -25,7 +25,7 @@ started=$SECONDS
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: the Debian $release root needs root (chroot, mount)"; exit 77; }
 rc=0
-bash "$source_dir/scripts/debian-root.sh" "$release" ensure > /dev/null || rc=$?
+bash "$source_dir/tests/support/debian-root.sh" "$release" ensure > /dev/null || rc=$?
 [ $rc -eq 0 ] || exit $rc
 
 step "the package: cmake --build BUILD --target package"
@@ -106,8 +106,8 @@ step "install, use, remove and purge in the Debian $release root"
 inside=$work_dir/root
 rm -rf "$inside"
 mkdir -p "$inside"
-cp "$deb" "$source_dir/tests/package/in_root.sh" "$source_dir/scripts/firebird-conf.sh" "$inside/"
-bash "$source_dir/scripts/debian-root.sh" "$release" exec --bind "$inside" -- \
+cp "$deb" "$source_dir/tests/package/in_root.sh" "$source_dir/tests/support/firebird-conf.sh" "$inside/"
+bash "$source_dir/tests/support/debian-root.sh" "$release" exec --bind "$inside" -- \
   bash "$inside/in_root.sh" "$inside" "$(basename "$deb")" "$version" ||
   fail "in the Debian $release root"
 rm -rf "$inside" "$contents"

@@ -1,6 +1,6 @@
 -- Legacy declarations for zbudf-ddl --verify's tests, wrong ones and right
 -- ones, on a database declared from a script of the build. They are
--- declared and listed, never called. tests/check_ddl_verify.sh lists what
+-- declared and listed, never called. tests/tools/ddl_verify.sh lists what
 -- the verification query must answer; in Firebird 4 (tests/CMakeLists.txt,
 -- fb4_verify) the answer must be Firebird 3's.
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Tests of the external routines (libzbUdr.so) in the embedded Firebird engine.
 
-Every run builds a private root (scripts/embedded-root.sh) whose UDF folder
+Every run builds a private root (tests/support/embedded-root.sh) whose UDF folder
 holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
+Run from the project's root as python3 -m tests.udr.run_udr OPTIONS MODE FILE:
 
   run_udr.py diff QUERIES.sql   runs the query file in a database declared from
                                 zbudf-ddl (legacy UDFs) and in one declared from
@@ -10,7 +11,7 @@ holds zbUdf.so and whose UDR folder holds libzbUdr.so, and fresh databases.
                                 with --dialect 1 also in two dialect-1
                                 databases, all four the same (statements that
                                 name a quoted identifier left out of each)
-  run_udr.py cases FILE.cases   the case file (tests/engine/run_cases.py format)
+  run_udr.py cases FILE.cases   the case file (tests/support/cases.py format)
                                 with the external routines declared, after a
                                 NULL case for every argument of every routine
                                 of the script: NULL in gives NULL out
@@ -35,11 +36,10 @@ import subprocess
 import sys
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "engine"))
-import run_cases  # noqa: E402  (the engine cases' parser and output splitter)
-from embedded import (EMBEDDED_ENGINES, LEGACY_ON_FB6, engine_command, private_root,  # noqa: E402
-                      select_engine, work_directory)
+from tests.support import cases as case_files
+from tests.support.embedded import (EMBEDDED_ENGINES, LEGACY_ON_FB6, engine_command, private_root, select_engine,
+                                    work_directory)
+
 
 # Functions whose NULL rule is not "any NULL argument gives NULL": their
 # cases are written out in the case file.
@@ -102,7 +102,7 @@ def run_diff(engine, queries):
             rc, out = engine.isql(engine.create(name.replace(" ", "_"), dialect)
                                   + engine.ddl(*options) + body, name.replace(" ", "_"))
             # Less the lines of the functions a dialect-1 script leaves out.
-            outputs[name] = words(b"\n".join(run_cases.set_up_output(out.split(b"\n"), dialect)))
+            outputs[name] = words(b"\n".join(case_files.set_up_output(out.split(b"\n"), dialect)))
             print(f"{name}: isql exit {rc}, {len(outputs[name])} lines")
     legacy = outputs["legacy"]
     failures = 0
@@ -143,7 +143,7 @@ def null_cases(ddl):
         types = [p.split(" ", 1)[1] for p in params.split(", ")]
         for i in range(len(types)):
             values = ["NULL" if j == i else SAMPLE.get(t, "'x'") for j, t in enumerate(types)]
-            case = run_cases.Case(0, f"SELECT IIF({name}({', '.join(values)}) IS NULL, "
+            case = case_files.Case(0, f"SELECT IIF({name}({', '.join(values)}) IS NULL, "
                                      f"'null', 'value') FROM RDB$DATABASE".encode())
             case.rows = [b"null"]
             cases.append(case)
@@ -199,7 +199,7 @@ def wrong_declarations(ddl):
         for declared, declared_result in variants:
             name = f"WRONG_{len(cases)}"
             params = ", ".join(f"P{n} {t}" for n, t in enumerate(declared))
-            case = run_cases.Case(f"{entry}{signature(declared, declared_result)}",
+            case = case_files.Case(f"{entry}{signature(declared, declared_result)}",
                                   f"CREATE FUNCTION {name}{f' ({params})' if params else ''} "
                                   f"RETURNS {declared_result} "
                                   f"EXTERNAL NAME 'zbUdr!{entry}' ENGINE UDR".encode())
@@ -207,7 +207,7 @@ def wrong_declarations(ddl):
                           f"; the routine takes {entry}{signature(types, result)}").encode()
             cases.append(case)
     # None of them was declared.
-    count = run_cases.Case("no wrong declaration stored",
+    count = case_files.Case("no wrong declaration stored",
                            b"SELECT COUNT(*) FROM RDB$FUNCTIONS "
                            b"WHERE RDB$FUNCTION_NAME STARTING WITH 'WRONG_'")
     count.rows = [b"0"]
@@ -218,22 +218,22 @@ def script_of(engine, name, ddl, cases):
     """The database, its declarations, and the cases."""
     out = [engine.create(name), ddl, b"SET HEADING OFF;", b"SET TERM ^ ;"]
     for index, case in enumerate(cases):
-        out.append(f"SELECT '{run_cases.MARK} {index}' FROM RDB$DATABASE^".encode())
+        out.append(f"SELECT '{case_files.MARK} {index}' FROM RDB$DATABASE^".encode())
         out.append(case.sql + b"^")
-    out.append(f"SELECT '{run_cases.MARK} end' FROM RDB$DATABASE^".encode())
+    out.append(f"SELECT '{case_files.MARK} end' FROM RDB$DATABASE^".encode())
     out.append(b"SET TERM ; ^")
     return b"\n".join(out) + b"\n"
 
 
 def check(cases, output, where):
-    sections = run_cases.split_output(output)
+    sections = case_files.split_output(output)
     failures = 0
     preamble = [l for l in sections.get("preamble", []) if l.strip()]
     if preamble:
         failures += 1
         print("FAIL: set-up or declarations printed:")
         for l in preamble[:40]:
-            print("   ", run_cases.show(l))
+            print("   ", case_files.show(l))
     for i, case in enumerate(cases):
         got = [l.strip() for l in sections.get(str(i), [b"(no section)"]) if l.strip()]
         if case.error is not None:
@@ -245,9 +245,9 @@ def check(cases, output, where):
             expected = b"\n".join(case.rows) if case.rows else b"(no output)"
         if not ok:
             failures += 1
-            print(f"FAIL {case.where}\n  query:    {run_cases.show(case.sql)}")
-            print("  expected: " + run_cases.show(expected))
-            print("  actual:   " + run_cases.show(b"\n".join(got) if got else b"(no output)"))
+            print(f"FAIL {case.where}\n  query:    {case_files.show(case.sql)}")
+            print("  expected: " + case_files.show(expected))
+            print("  actual:   " + case_files.show(b"\n".join(got) if got else b"(no output)"))
     if "end" not in sections:
         failures += 1
         print("FAIL: isql did not reach the end of the script")
@@ -257,7 +257,7 @@ def check(cases, output, where):
 
 
 def run_case_file(engine, path):
-    _, cases = run_cases.parse_cases(path, engine.release)
+    _, cases = case_files.parse_cases(path, engine.release)
     ddl = engine.ddl("--udr")
     generated = null_cases(ddl)
     print(f"{len(generated)} generated NULL cases, {len(cases)} from {Path(path).name}")
@@ -267,7 +267,7 @@ def run_case_file(engine, path):
 
 
 def run_declarations(engine, path):
-    _, cases = run_cases.parse_cases(path, engine.release)
+    _, cases = case_files.parse_cases(path, engine.release)
     ddl = engine.ddl("--udr")
     generated = wrong_declarations(ddl)
     print(f"{len(generated) - 1} generated wrong declarations over {len(routines(ddl))} routines, "

@@ -40,7 +40,7 @@ Hmsm decoded_time(double serial)
     return {h, mi, s, ms};
 }
 
-TEST(CalendarDayNumber, TruncatesTowardZeroAndWrapsIn32Bits)
+TEST(CalendarCoreDayNumber, TruncatesTowardZeroAndWrapsIn32Bits)
 {
     struct Case { double serial; std::int32_t expected; };
     const Case cases[] = {
@@ -70,7 +70,7 @@ TEST(CalendarDayNumber, TruncatesTowardZeroAndWrapsIn32Bits)
         EXPECT_EQ(zb::day_number_of(c.serial), c.expected) << c.serial;
 }
 
-TEST(CalendarDayNumber, WholeDaysAtTheInt32Limits)
+TEST(CalendarCoreDayNumber, WholeDaysAtTheInt32Limits)
 {
     struct Case { double serial; std::int32_t expected; };
     const Case cases[] = {
@@ -86,7 +86,7 @@ TEST(CalendarDayNumber, WholeDaysAtTheInt32Limits)
         EXPECT_EQ(zb::whole_days_of(c.serial), c.expected) << c.serial;
 }
 
-TEST(CalendarDivMod, TruncatesAndCutsTo16Bits)
+TEST(CalendarCoreDivMod, TruncatesAndCutsTo16Bits)
 {
     struct Case { std::int32_t dividend; field divisor, quotient, remainder; };
     const Case cases[] = {
@@ -108,7 +108,7 @@ TEST(CalendarDivMod, TruncatesAndCutsTo16Bits)
     }
 }
 
-TEST(CalendarLeapYears, RuleOfFourHundredAndMonthLengths)
+TEST(CalendarCoreLeapYears, RuleOfFourHundredAndMonthLengths)
 {
     struct Case { field year; bool leap; };
     for (Case c : {Case{2000, true}, {1900, false}, {2012, true}, {2010, false}, {1600, true},
@@ -124,7 +124,7 @@ TEST(CalendarLeapYears, RuleOfFourHundredAndMonthLengths)
         EXPECT_EQ(zb::days_in_month(c.year, c.month), c.days) << c.year << "-" << c.month;
 }
 
-TEST(CalendarEncodeDate, ValidAndImpossibleDates)
+TEST(CalendarCoreEncodeDate, ValidAndImpossibleDates)
 {
     struct Case { field y, m, d; double expected; };
     const Case cases[] = {
@@ -151,7 +151,7 @@ TEST(CalendarEncodeDate, ValidAndImpossibleDates)
         EXPECT_EQ(zb::encode_date(c.y, c.m, c.d), c.expected) << c.y << "-" << c.m << "-" << c.d;
 }
 
-TEST(CalendarDecodeDate, EdgesOfTheCalendarAndBlockCorrections)
+TEST(CalendarCoreDecodeDate, EdgesOfTheCalendarAndBlockCorrections)
 {
     struct Case { double serial; Ymd expected; };
     const Case cases[] = {
@@ -187,14 +187,14 @@ TEST(CalendarDecodeDate, EdgesOfTheCalendarAndBlockCorrections)
         EXPECT_EQ(decoded(c.serial), c.expected) << c.serial;
 }
 
-TEST(CalendarDecodeDate, LargestDayNumber)
+TEST(CalendarCoreDecodeDate, LargestDayNumber)
 {
     // Day number 2^31 - 1 lies in the year 5879611, which wraps to 46907.
     EXPECT_EQ(decoded(2146790053.0), (Ymd{46907, 7, 11}));
     EXPECT_EQ(decoded(2146790053.99), (Ymd{46907, 7, 11}));
 }
 
-TEST(CalendarTime, DecodeTruncatesToTheMillisecond)
+TEST(CalendarCoreTime, DecodeTruncatesToTheMillisecond)
 {
     struct Case { double serial; Hmsm expected; };
     const Case cases[] = {
@@ -222,7 +222,7 @@ TEST(CalendarTime, DecodeTruncatesToTheMillisecond)
         EXPECT_EQ(decoded_time(c.serial), c.expected) << c.serial;
 }
 
-TEST(CalendarTime, EncodeChecksNoRange)
+TEST(CalendarCoreTime, EncodeChecksNoRange)
 {
     struct Case { field h, m, s; double expected; };
     const Case cases[] = {
@@ -237,7 +237,7 @@ TEST(CalendarTime, EncodeChecksNoRange)
         EXPECT_EQ(zb::encode_time(c.h, c.m, c.s), c.expected) << c.h << ":" << c.m << ":" << c.s;
 }
 
-TEST(CalendarDayOfWeek, SundayIsOneAndNegativeDayNumbersFallOutside)
+TEST(CalendarCoreDayOfWeek, SundayIsOneAndNegativeDayNumbersFallOutside)
 {
     struct Case { double serial; std::int32_t expected; };
     const Case cases[] = {
@@ -258,7 +258,7 @@ TEST(CalendarDayOfWeek, SundayIsOneAndNegativeDayNumbersFallOutside)
 // Every day of the calendar, against <chrono>: encoding and decoding agree
 // with it and with each other, weekdays match in both numberings, and date
 // text round-trips through STR_TO_DATE.
-TEST(CalendarOracle, EveryDayFromYear1To9999)
+TEST(CalendarCoreOracle, EveryDayFromYear1To9999)
 {
     using namespace std::chrono;
     const sys_days epoch = 1899y / December / 30;

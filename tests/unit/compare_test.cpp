@@ -40,7 +40,7 @@ void expect_never(const std::function<int32_t(int32_t)>& cmp, const std::string&
     for (int32_t op : never_codes) EXPECT_EQ(cmp(op), 0) << what << " code " << op;
 }
 
-TEST(CmpInt, EveryCodeOnSignedIntegers)
+TEST(CompareCmpInt, EveryCodeOnSignedIntegers)
 {
     struct Case { int32_t a, b; const char* expected; };
     const Case cases[] = {
@@ -55,7 +55,7 @@ TEST(CmpInt, EveryCodeOnSignedIntegers)
     }
 }
 
-TEST(CmpFloat, EveryCodeUnderIeeeRules)
+TEST(CompareCmpFloat, EveryCodeUnderIeeeRules)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -105,7 +105,7 @@ std::string printable(const std::string& s)
 }
 
 // Each pair is also checked the other way round, where the answer mirrors.
-TEST(CmpStr, OrdersSignedBytesWithBlanksAfterTheEnd)
+TEST(CompareCmpStr, OrdersSignedBytesWithBlanksAfterTheEnd)
 {
     struct Case { std::string a, b; const char* expected; };
     const Case cases[] = {
@@ -150,7 +150,7 @@ TEST(CmpStr, OrdersSignedBytesWithBlanksAfterTheEnd)
 // UTF-8 text, as the external routines compare it for a declaration in
 // UTF8: characters by code point, ASCII as in bytes, blanks after the end
 // not counted.
-TEST(CmpStr, Utf8OrdersCharactersByCodePoint)
+TEST(CompareCmpStr, Utf8OrdersCharactersByCodePoint)
 {
     const auto utf8 = [](const std::string& a, const std::string& b, int32_t op) {
         return zb::compare_text(a.c_str(), b.c_str(), op, zb::Encoding::utf8);
@@ -192,7 +192,7 @@ TEST(CmpStr, Utf8OrdersCharactersByCodePoint)
     }
 }
 
-TEST(Iif, PicksTheFirstValueWhenTheConditionIsNotZero)
+TEST(CompareIif, PicksTheFirstValueWhenTheConditionIsNotZero)
 {
     struct Case { int32_t cond; bool first; };
     for (Case c : {Case{0, false}, {1, true}, {-5, true}, {INT_MIN, true}, {INT_MAX, true}, {256, true}}) {

@@ -381,7 +381,7 @@ std::string text_of(char* result)
     return text;
 }
 
-TEST(CalendarHostile, DoublesDecodeToWellFormedFields)
+TEST(DatesHostile, DoublesDecodeToWellFormedFields)
 {
     for (double x : hostile::doubles) {
         field y = 1, m = 1, d = 1, h = 1, mi = 1, s = 1, ms = 1;
@@ -419,7 +419,7 @@ TEST(CalendarHostile, DoublesDecodeToWellFormedFields)
     }
 }
 
-TEST(CalendarHostile, EncodeAtTheIntegerLimits)
+TEST(DatesHostile, EncodeAtTheIntegerLimits)
 {
     for (int32_t a : hostile::ints) {
         for (int32_t b : hostile::ints) {
@@ -442,7 +442,7 @@ double parse(const std::string& s, std::string& after)
     return v;
 }
 
-TEST(CalendarHostile, TextsOfUpTo12Bytes)
+TEST(DatesHostile, TextsOfUpTo12Bytes)
 {
     const char* texts[] = {
         "", ".", "..", "...", "............", " ", "\t\n\v\f\r ", "+", "-", "+-1.1.1", "--1.1.1",
@@ -462,7 +462,7 @@ TEST(CalendarHostile, TextsOfUpTo12Bytes)
 }
 
 // Every text of up to six bytes over digits, points, signs and blanks.
-TEST(CalendarHostile, EveryShortTextOverAFewBytes)
+TEST(DatesHostile, EveryShortTextOverAFewBytes)
 {
     const char alphabet[] = {'1', '9', '.', '-', ' '};
     std::string text;

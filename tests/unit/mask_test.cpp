@@ -59,7 +59,7 @@ void expect_formats(const MaskCase& c)
         << "mask \"" << c.mask << "\", value " << c.value;
 }
 
-TEST(FormatFloat, TableOfMasks)
+TEST(MaskFormatFloat, TableOfMasks)
 {
     const MaskCase cases[] = {
         {"0.00", 1234.5, "1234.50"},
@@ -91,7 +91,7 @@ TEST(FormatFloat, TableOfMasks)
 
 // In a UTF-8 mask the separators and a one-character zero text are UTF-8
 // characters; masks of ASCII give what they give in bytes.
-TEST(FormatFloat, Utf8SeparatorsAndZeroTextAreCharacters)
+TEST(MaskFormatFloat, Utf8SeparatorsAndZeroTextAreCharacters)
 {
     const auto utf8 = [](const std::string& mask, double x) {
         char out[zb::result_size];
@@ -128,7 +128,7 @@ TEST(FormatFloat, Utf8SeparatorsAndZeroTextAreCharacters)
     }
 }
 
-TEST(FormatFloat, MaskReader)
+TEST(MaskFormatFloat, MaskReader)
 {
     const MaskCase cases[] = {
         {"0000.00", 3.14159, "0003.14"},
@@ -158,7 +158,7 @@ TEST(FormatFloat, MaskReader)
         expect_formats(c);
 }
 
-TEST(FormatFloat, GroupingPassesOverTheMinusSign)
+TEST(MaskFormatFloat, GroupingPassesOverTheMinusSign)
 {
     const MaskCase cases[] = {
         {"0,", -123456, "-123 456"},
@@ -174,7 +174,7 @@ TEST(FormatFloat, GroupingPassesOverTheMinusSign)
         expect_formats(c);
 }
 
-TEST(FormatFloat, ManyDecimalsShowTheValueWithoutNoise)
+TEST(MaskFormatFloat, ManyDecimalsShowTheValueWithoutNoise)
 {
     const std::string zeros38(38, '0');
     EXPECT_EQ(formatfloat("0." + zeros38, 0.5), "0.5" + std::string(37, '0'));
@@ -184,7 +184,7 @@ TEST(FormatFloat, ManyDecimalsShowTheValueWithoutNoise)
     EXPECT_EQ(formatfloat("0.############", 2.0 / 3.0), "0.666666666667");
 }
 
-TEST(FormatFloat, TextsBeyond255BytesGiveAsterisks)
+TEST(MaskFormatFloat, TextsBeyond255BytesGiveAsterisks)
 {
     // 192 digits and 63 separators are exactly 255 bytes.
     EXPECT_EQ(formatfloat("0,", 2e191), grouped_digits(2e191));
@@ -204,7 +204,7 @@ TEST(FormatFloat, TextsBeyond255BytesGiveAsterisks)
     EXPECT_EQ(formatfloat("0." + std::string(250, '0'), 12345678.0), asterisks);
 }
 
-TEST(FormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
+TEST(MaskFormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
 {
     const MaskCase cases[] = {
         {"0.00", infinity, " inf"},  // blank-padded to width 4
@@ -219,7 +219,7 @@ TEST(FormatFloat, NotANumberAndInfinitiesKeepTheConversionsText)
         expect_formats(c);
 }
 
-TEST(FormatFloat, EveryMaskByteInEveryPlace)
+TEST(MaskFormatFloat, EveryMaskByteInEveryPlace)
 {
     for (int b = 1; b <= 0xFF; ++b) {
         const char c = static_cast<char>(b);
@@ -243,7 +243,7 @@ TEST(FormatFloat, EveryMaskByteInEveryPlace)
     }
 }
 
-TEST(FormatFloat, MasksOf60Bytes)
+TEST(MaskFormatFloat, MasksOf60Bytes)
 {
     const std::string zeros(60, '0');
     EXPECT_EQ(formatfloat(zeros, 7), std::string(59, '0') + "7");
@@ -273,7 +273,7 @@ TEST(FormatFloat, MasksOf60Bytes)
         }
 }
 
-TEST(FormatFloat, ZeroTextKeptWholeUpTo255Bytes)
+TEST(MaskFormatFloat, ZeroTextKeptWholeUpTo255Bytes)
 {
     // A CSTRING(60) mask holds up to 240 bytes in a UTF8 database.
     std::string euros;
@@ -318,7 +318,7 @@ bool formatfloat_agrees(const std::string& mask, double x)
     return false;
 }
 
-TEST(NumbersDifferential, FormatFloatOnTheMaskTable)
+TEST(MaskDifferential, FormatFloatOnTheMaskTable)
 {
     run_cases(half_count(), 401, [](Rng& rng, long long i) {
         const std::string mask = table_masks[static_cast<std::size_t>(i) % (sizeof table_masks / sizeof table_masks[0])];
@@ -326,7 +326,7 @@ TEST(NumbersDifferential, FormatFloatOnTheMaskTable)
     });
 }
 
-TEST(NumbersDifferential, FormatFloatOnRandomMasks)
+TEST(MaskDifferential, FormatFloatOnRandomMasks)
 {
     run_cases(half_count(), 402, [](Rng& rng, long long) {
         const std::string mask = random_mask(rng);

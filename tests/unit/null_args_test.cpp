@@ -152,7 +152,7 @@ const std::vector<NullCase>& cases()
     return all;
 }
 
-TEST(NullArguments, ReadAsTheirZeroValue)
+TEST(NullArgs, ReadAsTheirZeroValue)
 {
     for (const NullCase& c : cases()) {
         for (int k = 0; k < c.arguments; ++k) {
@@ -172,7 +172,7 @@ TEST(NullArguments, ReadAsTheirZeroValue)
 
 // The rows above compare two calls; these pin what the zero values give, so
 // that a null read as something else entirely would still show.
-TEST(NullArguments, KnownAnswers)
+TEST(NullArgs, KnownAnswers)
 {
     EXPECT_EQ(ZB_length(nullptr), 0);
     EXPECT_EQ(ZB_str_to_num(nullptr), 0.0);

@@ -47,7 +47,7 @@ std::string fixed(double x, int precision)
     return std::string(text, r.ptr);
 }
 
-TEST(NumToStr, TrimsZerosAndThePoint)
+TEST(NumtextNumToStr, TrimsZerosAndThePoint)
 {
     const std::pair<double, const char*> cases[] = {
         {1234.5, "1234.5"},
@@ -64,7 +64,7 @@ TEST(NumToStr, TrimsZerosAndThePoint)
         EXPECT_EQ(num_to_str(x), expected) << x;
 }
 
-TEST(NumToStr, CutsAt18CharactersOrGivesAsterisks)
+TEST(NumtextNumToStr, CutsAt18CharactersOrGivesAsterisks)
 {
     const std::pair<double, const char*> cases[] = {
         {-12345678901.015625, "-12345678901.01562"},  // 19 after trimming: cut, not rounded
@@ -80,7 +80,7 @@ TEST(NumToStr, CutsAt18CharactersOrGivesAsterisks)
         EXPECT_EQ(num_to_str(x), expected) << x;
 }
 
-TEST(NumToStr, HostileValuesStayInsideTheResult)
+TEST(NumtextNumToStr, HostileValuesStayInsideTheResult)
 {
     const std::pair<double, std::string> cases[] = {
         {largest, asterisks},   // 316 characters of "%f"
@@ -99,7 +99,7 @@ TEST(NumToStr, HostileValuesStayInsideTheResult)
         EXPECT_EQ(num_to_str(x), expected) << x;
 }
 
-TEST(NumToStr, AgreesWithPlatformConversionOnRandomValues)
+TEST(NumtextNumToStr, AgreesWithPlatformConversionOnRandomValues)
 {
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> unit(1.0, 10.0);
@@ -129,7 +129,7 @@ struct FormatCase {
     const char* expected;
 };
 
-TEST(Format, PadsToIntegerAndDecimalDigits)
+TEST(NumtextFormat, PadsToIntegerAndDecimalDigits)
 {
     const FormatCase cases[] = {
         {3.14159, 3, 2, "003.14"},
@@ -148,7 +148,7 @@ TEST(Format, PadsToIntegerAndDecimalDigits)
         EXPECT_EQ(format(c.x, c.w, c.d), c.expected) << c.x << ", " << c.w << ", " << c.d;
 }
 
-TEST(Format, TextsBeyond255BytesGiveAsterisks)
+TEST(NumtextFormat, TextsBeyond255BytesGiveAsterisks)
 {
     const std::string zeros(252, '0');
     const FormatCase cases[] = {
@@ -172,7 +172,7 @@ TEST(Format, TextsBeyond255BytesGiveAsterisks)
     EXPECT_EQ(format(1.0, 0, 253), "1." + std::string(253, '0'));
 }
 
-TEST(Format, WidthAndDecimalsAtThe32BitLimits)
+TEST(NumtextFormat, WidthAndDecimalsAtThe32BitLimits)
 {
     // The width w + d + 1 is summed without wrapping: INT_MAX + INT_MAX + 1
     // is no field of width -1, and INT_MAX + INT_MIN + 1 is a width of 0.
@@ -192,7 +192,7 @@ TEST(Format, WidthAndDecimalsAtThe32BitLimits)
         EXPECT_EQ(format(c.x, c.w, c.d), c.expected) << c.w << ", " << c.d;
 }
 
-TEST(Format, NotANumberAndInfinities)
+TEST(NumtextFormat, NotANumberAndInfinities)
 {
     // The conversion's own texts, blank-padded: '0' does not pad them.
     EXPECT_EQ(format(infinity, 4, 0), " inf");
@@ -205,7 +205,7 @@ TEST(Format, NotANumberAndInfinities)
     EXPECT_EQ(format(infinity, INT_MAX, 0), asterisks);
 }
 
-TEST(Format, AgreesWithPlatformConversionOnRandomValues)
+TEST(NumtextFormat, AgreesWithPlatformConversionOnRandomValues)
 {
     std::mt19937_64 rng(5);
     std::uniform_real_distribution<double> unit(1.0, 10.0);
@@ -236,7 +236,7 @@ TEST(Format, AgreesWithPlatformConversionOnRandomValues)
     }
 }
 
-TEST(StrToNum, LongestNumberPrefix)
+TEST(NumtextStrToNum, LongestNumberPrefix)
 {
     const std::pair<const char*, double> cases[] = {
         {"12.5", 12.5},
@@ -293,7 +293,7 @@ double strtod_reading(const char* text)
     return v;
 }
 
-TEST(StrToNum, ShortDecimalsAsTheCLibraryReadsThem)
+TEST(NumtextStrToNum, ShortDecimalsAsTheCLibraryReadsThem)
 {
     // Texts at the direct path's edges: 15 and 16 significant digits, 22
     // and 23 decimals, leading and trailing zeros, signs, points without
@@ -338,7 +338,7 @@ TEST(StrToNum, ShortDecimalsAsTheCLibraryReadsThem)
     }
 }
 
-TEST(StrToNum, LeavesTheCallersErrnoAlone)
+TEST(NumtextStrToNum, LeavesTheCallersErrnoAlone)
 {
     for (const char* text : {"1e999", "nan", "12"}) {
         errno = EDOM;
@@ -366,12 +366,12 @@ bool num_to_str_agrees(double x)
     return false;
 }
 
-TEST(NumbersDifferential, NumToStrOnOrdinaryValues)
+TEST(NumtextDifferential, NumToStrOnOrdinaryValues)
 {
     run_cases(half_count(), 201, [](Rng& rng, long long) { return num_to_str_agrees(ordinary_value(rng)); });
 }
 
-TEST(NumbersDifferential, NumToStrAtTheHardPlaces)
+TEST(NumtextDifferential, NumToStrAtTheHardPlaces)
 {
     run_cases(half_count(), 202, [](Rng& rng, long long) { return num_to_str_agrees(hard_value(rng, 6)); });
 }
@@ -389,14 +389,14 @@ bool format_agrees(double x, std::int32_t w, std::int32_t d)
     return false;
 }
 
-TEST(NumbersDifferential, FormatOnOrdinaryValues)
+TEST(NumtextDifferential, FormatOnOrdinaryValues)
 {
     run_cases(half_count(), 301, [](Rng& rng, long long) {
         return format_agrees(ordinary_value(rng), pick(rng, -12, 12), pick(rng, -1, 6));
     });
 }
 
-TEST(NumbersDifferential, FormatAtTheHardPlaces)
+TEST(NumtextDifferential, FormatAtTheHardPlaces)
 {
     run_cases(half_count(), 302, [](Rng& rng, long long) {
         std::int32_t d = hard_decimals(rng);

@@ -260,7 +260,7 @@ TEST(PeriodsOracle, LastCenturiesOfTheCalendar)
 // register (32-bit x86), the load quiets a signalling NaN on the way.
 [[gnu::noipa]] double returned(double x) { return x; }
 
-TEST(CalendarHostile, PeriodBoundsOfAnyDoubleAndCode)
+TEST(PeriodsHostile, PeriodBoundsOfAnyDoubleAndCode)
 {
     for (double x : hostile::doubles) {
         for (int32_t code : hostile::codes) {
@@ -294,7 +294,7 @@ TEST(CalendarHostile, PeriodBoundsOfAnyDoubleAndCode)
     }
 }
 
-TEST(CalendarHostile, RangesAtTheIntegerLimits)
+TEST(PeriodsHostile, RangesAtTheIntegerLimits)
 {
     for (int32_t day : hostile::ints) {
         for (int32_t code : hostile::codes) {

@@ -129,7 +129,7 @@ void expect_rounds(const RoundCase& c)
         << "round_by_text(" << c.x << ", " << c.n << ") = " << got << ", expected " << c.expected;
 }
 
-TEST(RoundByText, DecimalHalvesGoAwayFromZero)
+TEST(RoundingByText, DecimalHalvesGoAwayFromZero)
 {
     const RoundCase cases[] = {
         {2.5, 0, 3.0},
@@ -151,7 +151,7 @@ TEST(RoundByText, DecimalHalvesGoAwayFromZero)
         expect_rounds(c);
 }
 
-TEST(RoundByText, BinaryHalvesBeyondTheNudgeGoAwayFromZero)
+TEST(RoundingByText, BinaryHalvesBeyondTheNudgeGoAwayFromZero)
 {
     // From 2^24 the nudge is lost; glibc's "%.0f" would pick the even side.
     const RoundCase cases[] = {
@@ -166,7 +166,7 @@ TEST(RoundByText, BinaryHalvesBeyondTheNudgeGoAwayFromZero)
         expect_rounds(c);
 }
 
-TEST(RoundByText, SignOfZeroFollowsTheText)
+TEST(RoundingByText, SignOfZeroFollowsTheText)
 {
     // "-0" keeps the minus sign; negative zero itself takes the x >= 0 path.
     const RoundCase cases[] = {
@@ -185,7 +185,7 @@ TEST(RoundByText, SignOfZeroFollowsTheText)
         expect_rounds(c);
 }
 
-TEST(RoundByText, ManyDecimalsUseTheTruePowerOfTen)
+TEST(RoundingByText, ManyDecimalsUseTheTruePowerOfTen)
 {
     // A 32-bit scale would wrap from 10 decimals on (to 0 from 32 on).
     const RoundCase cases[] = {
@@ -205,7 +205,7 @@ TEST(RoundByText, ManyDecimalsUseTheTruePowerOfTen)
         expect_rounds(c);
 }
 
-TEST(RoundByText, NothingLeftToRoundGivesTheValueItself)
+TEST(RoundingByText, NothingLeftToRoundGivesTheValueItself)
 {
     // |x| * 10^n >= 2^53: the double has no digit there, so no text read-back
     // may add noise (0.5 must not come back as 0.4999999999999999).
@@ -225,7 +225,7 @@ TEST(RoundByText, NothingLeftToRoundGivesTheValueItself)
         expect_rounds(c);
 }
 
-TEST(RoundByText, ValuesWithoutAFittingTextComeBackUnchanged)
+TEST(RoundingByText, ValuesWithoutAFittingTextComeBackUnchanged)
 {
     const double max = std::numeric_limits<double>::max();
     const RoundCase cases[] = {
@@ -245,7 +245,7 @@ TEST(RoundByText, ValuesWithoutAFittingTextComeBackUnchanged)
     EXPECT_TRUE(std::isnan(zb::round_by_text(-not_a_number, INT_MAX)));
 }
 
-TEST(RoundByText, NoDigitLeftAtAnyDecimalsCountGivesTheValueItself)
+TEST(RoundingByText, NoDigitLeftAtAnyDecimalsCountGivesTheValueItself)
 {
     // Where no digit is left, a read-back of the 16 or more digits would drift
     // by a few units.
@@ -291,7 +291,7 @@ bool agrees_with_reference(double x, int n)
     return false;
 }
 
-TEST(RoundByText, AgreesWithExactReferenceOnRandomValues)
+TEST(RoundingByText, AgreesWithExactReferenceOnRandomValues)
 {
     std::mt19937_64 rng(20240517);
     std::uniform_real_distribution<double> unit(1.0, 10.0);
@@ -340,7 +340,7 @@ TEST(RoundByText, AgreesWithExactReferenceOnRandomValues)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(RoundByText, AgreesWithExactReferenceFromTenToTwentyTwoDecimals)
+TEST(RoundingByText, AgreesWithExactReferenceFromTenToTwentyTwoDecimals)
 {
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> unit(1.0, 10.0);
@@ -362,7 +362,7 @@ TEST(RoundByText, AgreesWithExactReferenceFromTenToTwentyTwoDecimals)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(RoundByText, EntryPointReadsValueAndDecimals)
+TEST(RoundingByText, EntryPointReadsValueAndDecimals)
 {
     const double x = -16777218.5;
     const std::int32_t n = 0;
@@ -372,7 +372,7 @@ TEST(RoundByText, EntryPointReadsValueAndDecimals)
     EXPECT_EQ(ZB_round(&y, &two), 1.01);
 }
 
-TEST(Arithmetic, AbsValues)
+TEST(RoundingArithmetic, AbsValues)
 {
     for (const auto& [x, expected] : {std::pair{-2.5, 2.5}, {2.5, 2.5}, {-0.0, 0.0}, {-infinity, infinity}}) {
         const double got = ZB_abs(&x);
@@ -380,7 +380,7 @@ TEST(Arithmetic, AbsValues)
     }
 }
 
-TEST(Arithmetic, SignOfValues)
+TEST(RoundingArithmetic, SignOfValues)
 {
     const std::pair<double, double> cases[] = {
         {0.0, 0.0}, {-0.0, 0.0},  {3.5, 1.0},  {-1e-300, -1.0}, {4.9e-324, 1.0},
@@ -392,7 +392,7 @@ TEST(Arithmetic, SignOfValues)
     }
 }
 
-TEST(Arithmetic, ModTakesTheSignOfTheDividendAndNeverTraps)
+TEST(RoundingArithmetic, ModTakesTheSignOfTheDividendAndNeverTraps)
 {
     struct Case {
         std::int32_t a, b, expected;
@@ -418,7 +418,7 @@ TEST(Arithmetic, ModTakesTheSignOfTheDividendAndNeverTraps)
         EXPECT_EQ(ZB_mod(&c.a, &c.b), c.expected) << c.a << " mod " << c.b;
 }
 
-TEST(Arithmetic, SafeDivFallsBackOnlyStrictlyInsideTheNearZeroBounds)
+TEST(RoundingArithmetic, SafeDivFallsBackOnlyStrictlyInsideTheNearZeroBounds)
 {
     struct Case {
         double a, b, c, expected;
@@ -462,14 +462,14 @@ bool round_agrees(double x, std::int32_t n)
     return false;
 }
 
-TEST(NumbersDifferential, RoundOnOrdinaryValues)
+TEST(RoundingDifferential, RoundOnOrdinaryValues)
 {
     run_cases(half_count(), 101, [](Rng& rng, long long) {
         return round_agrees(ordinary_value(rng), pick(rng, -2, 8));
     });
 }
 
-TEST(NumbersDifferential, RoundAtTheHardPlaces)
+TEST(RoundingDifferential, RoundAtTheHardPlaces)
 {
     run_cases(half_count(), 102, [](Rng& rng, long long) {
         const int n = hard_decimals(rng);

@@ -55,7 +55,7 @@ std::string substr(const std::string& text, int32_t start, int32_t length)
     return r;
 }
 
-TEST(Length, CountsBytesButASingleBlankIsEmpty)
+TEST(TextLength, CountsBytesButASingleBlankIsEmpty)
 {
     struct Case { const char* text; int32_t expected; };
     const Case cases[] = {
@@ -68,7 +68,7 @@ TEST(Length, CountsBytesButASingleBlankIsEmpty)
     }
 }
 
-TEST(Trim, RemovesBlanksOnlyAtTheChosenEnds)
+TEST(TextTrim, RemovesBlanksOnlyAtTheChosenEnds)
 {
     struct Case { const char* text; const char* ltrim; const char* rtrim; const char* trim; };
     const Case cases[] = {
@@ -96,7 +96,7 @@ TEST(Trim, RemovesBlanksOnlyAtTheChosenEnds)
     }
 }
 
-TEST(Substr, TakesLengthBytesFromStart)
+TEST(TextSubstr, TakesLengthBytesFromStart)
 {
     struct Case { const char* text; int32_t start, length; const char* expected; };
     const Case cases[] = {
@@ -114,7 +114,7 @@ TEST(Substr, TakesLengthBytesFromStart)
         EXPECT_EQ(substr(c.text, c.start, c.length), c.expected) << c.start << " " << c.length;
 }
 
-TEST(Substr, ReturnsTheAddressOfByteStart)
+TEST(TextSubstr, ReturnsTheAddressOfByteStart)
 {
     Buffer b("abcdef");
     int32_t start = 3, length = 2;
@@ -125,7 +125,7 @@ TEST(Substr, ReturnsTheAddressOfByteStart)
 // Outside the range where the start lies in the text and the length is not
 // negative, the result is what a SQL substring gives: positions before 1
 // count toward the length, everything else yields the empty text.
-TEST(Substr, StartsBeforeTheTextAndNegativeLengths)
+TEST(TextSubstr, StartsBeforeTheTextAndNegativeLengths)
 {
     struct Case { const char* text; int32_t start, length; const char* expected; };
     const Case cases[] = {
@@ -146,7 +146,7 @@ TEST(Substr, StartsBeforeTheTextAndNegativeLengths)
         EXPECT_EQ(substr(c.text, c.start, c.length), c.expected) << c.start << " " << c.length;
 }
 
-TEST(Substr, EmptyResultsPointAtTheArgumentsOwnNul)
+TEST(TextSubstr, EmptyResultsPointAtTheArgumentsOwnNul)
 {
     struct Case { int32_t start, length; };
     for (Case c : {Case{7, 2}, {8, 1}, {INT_MAX, INT_MAX}, {2, -1}, {-5, 3}, {INT_MIN, INT_MAX}}) {
@@ -156,7 +156,7 @@ TEST(Substr, EmptyResultsPointAtTheArgumentsOwnNul)
     }
 }
 
-TEST(Instr, PositionOfTheFirstOccurrence)
+TEST(TextInstr, PositionOfTheFirstOccurrence)
 {
     struct Case { const char* text; const char* pattern; int32_t expected; };
     const Case cases[] = {
@@ -170,7 +170,7 @@ TEST(Instr, PositionOfTheFirstOccurrence)
     }
 }
 
-TEST(ExternalRef, ZeroOnlyForTwoLeadingZeroDigits)
+TEST(TextExternalRef, ZeroOnlyForTwoLeadingZeroDigits)
 {
     struct Case { const char* text; int32_t expected; };
     const Case cases[] = {
@@ -198,7 +198,7 @@ unsigned char expected_upper(unsigned b)
     }
 }
 
-TEST(SUpper, MapsEveryByteByTheTable)
+TEST(TextSUpper, MapsEveryByteByTheTable)
 {
     std::string all;
     for (unsigned b = 1; b <= 0xFF; ++b) all += static_cast<char>(b);
@@ -214,7 +214,7 @@ TEST(SUpper, MapsEveryByteByTheTable)
     EXPECT_EQ(std::memcmp(stopped, "A\0b", 4), 0);
 }
 
-TEST(SUpper, NamedBytes)
+TEST(TextSUpper, NamedBytes)
 {
     struct Case { unsigned char in, out; };
     const Case cases[] = {
@@ -232,7 +232,7 @@ TEST(SUpper, NamedBytes)
 
 // Texts at the declared sizes (CSTRING(180), CSTRING(250)), blanks only, and
 // start and length at the limits of a 32-bit integer.
-TEST(Hostile, SubstrAtTheLimits)
+TEST(TextHostile, SubstrAtTheLimits)
 {
     struct Case { int32_t start, length; std::size_t offset, count; };
     for (std::size_t n : {std::size_t{180}, std::size_t{250}}) {
@@ -266,7 +266,7 @@ TEST(Hostile, SubstrAtTheLimits)
     }
 }
 
-TEST(Hostile, BlanksOnlyAndFullTexts)
+TEST(TextHostile, BlanksOnlyAndFullTexts)
 {
     for (std::size_t n : {std::size_t{1}, std::size_t{180}, std::size_t{250}}) {
         const std::string blanks(n, ' ');
@@ -320,7 +320,7 @@ std::string utf8_substr(const std::string& text, int32_t start, int32_t length)
     return r;
 }
 
-TEST(Utf8Characters, SizeOfEachSequence)
+TEST(TextUtf8Characters, SizeOfEachSequence)
 {
     struct Case { const char* bytes; std::size_t size; };
     const Case cases[] = {
@@ -349,7 +349,7 @@ TEST(Utf8Characters, SizeOfEachSequence)
 // The direct paths of utf8_character_size against the general rule, on
 // every lead and second byte, then every third byte where that can matter,
 // well-formed or not, and on the walks built on it.
-TEST(Utf8Characters, DirectPathsAgreeWithTheGeneralRule)
+TEST(TextUtf8Characters, DirectPathsAgreeWithTheGeneralRule)
 {
     for (unsigned lead = 1; lead < 256; ++lead) {
         for (unsigned second = 0; second < 256; ++second) {
@@ -415,7 +415,7 @@ TEST(Utf8Characters, DirectPathsAgreeWithTheGeneralRule)
 // character that held it before: the same bytes kept, or the same error
 // with the same count, over texts of well-formed and malformed characters
 // and blanks, at every declared length around theirs.
-TEST(Utf8Characters, HoldToLengthAgreesWithTheWholeWalk)
+TEST(TextUtf8Characters, HoldToLengthAgreesWithTheWholeWalk)
 {
     const auto walked = [](const std::string& t, std::size_t declared, Encoding encoding) {
         std::size_t characters = 0, kept = 0;
@@ -450,7 +450,7 @@ TEST(Utf8Characters, HoldToLengthAgreesWithTheWholeWalk)
     }
 }
 
-TEST(Utf8Length, CountsCharactersButASingleBlankIsEmpty)
+TEST(TextUtf8Length, CountsCharactersButASingleBlankIsEmpty)
 {
     struct Case { std::string text; int32_t expected; };
     const Case cases[] = {
@@ -470,7 +470,7 @@ TEST(Utf8Length, CountsCharactersButASingleBlankIsEmpty)
     EXPECT_EQ(zb::text_length(b.get(), Encoding::utf8), 180);
 }
 
-TEST(Utf8Substr, TakesLengthCharactersFromStart)
+TEST(TextUtf8Substr, TakesLengthCharactersFromStart)
 {
     const std::string e = emoji;
     struct Case { std::string text; int32_t start, length; std::string expected; };
@@ -501,7 +501,7 @@ TEST(Utf8Substr, TakesLengthCharactersFromStart)
             << ::testing::PrintToString(c.text) << " " << c.start << " " << c.length;
 }
 
-TEST(Utf8Substr, CutsAfterWholeCharactersOnly)
+TEST(TextUtf8Substr, CutsAfterWholeCharactersOnly)
 {
     // The NUL goes where the next character begins, and an empty range
     // points at the argument's own NUL.
@@ -517,7 +517,7 @@ TEST(Utf8Substr, CutsAfterWholeCharactersOnly)
     EXPECT_EQ(std::string(e.get()), text);
 }
 
-TEST(Utf8Instr, PositionInCharacters)
+TEST(TextUtf8Instr, PositionInCharacters)
 {
     const std::string e = emoji;
     struct Case { std::string text, pattern; int32_t expected; };
@@ -548,7 +548,7 @@ TEST(Utf8Instr, PositionInCharacters)
 
 // The trims are one routine for both: a blank is U+0020 in UTF-8, whose
 // multi-byte characters hold no byte 0x20.
-TEST(Utf8Trim, RemovesBlanksOnly)
+TEST(TextUtf8Trim, RemovesBlanksOnly)
 {
     const std::string nbsp = "\xC2\xA0", ideographic = "\xE3\x80\x80";  // U+00A0, U+3000
     Buffer t("  " + nbsp + cyrillic + ideographic + "  ");
@@ -601,7 +601,7 @@ using zbtest::utf8_of;
 // Every code point of Unicode: a character that Windows-1251 holds becomes
 // what the byte routine makes of its byte, read back through the code page;
 // every other character stays as it is.
-TEST(Utf8Upper, TheByteTableThroughTheCodePageForEveryCodePoint)
+TEST(TextUtf8Upper, TheByteTableThroughTheCodePageForEveryCodePoint)
 {
     ASSERT_EQ(convert("\xB8", "CP1251", "UTF-8"), "\xD1\x91") << "the platform's CP1251 converter";
     int changed = 0;
@@ -623,7 +623,7 @@ TEST(Utf8Upper, TheByteTableThroughTheCodePageForEveryCodePoint)
     EXPECT_EQ(changed, 26 + 32 + 5);  // a..z, а..я, ё є ї і ґ
 }
 
-TEST(Utf8Upper, LettersWhereverTheyStand)
+TEST(TextUtf8Upper, LettersWhereverTheyStand)
 {
     struct Case { std::string text, expected; };
     const Case cases[] = {
@@ -650,7 +650,7 @@ TEST(Utf8Upper, LettersWhereverTheyStand)
 // general division into characters: over texts of well-formed and malformed
 // pieces, each character of the general rule comes out as that character
 // upper-cased on its own, and nothing else changes.
-TEST(Utf8Upper, DirectPathsAgreeWithTheGeneralDivision)
+TEST(TextUtf8Upper, DirectPathsAgreeWithTheGeneralDivision)
 {
     const std::string parts[] = {"a", "z", " ", "\xD0\xB6", "\xD1\x91", "\xD2\x91", "\xD3\x80", "\xD0\x90",
                                  "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\x80", "\xD0", "\xD1",

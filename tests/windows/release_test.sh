@@ -67,9 +67,10 @@ for module in UDF/zbUdf.dll plugins/udr/zbUdr.dll zbudf-ddl.exe; do
     fail "$module is not stripped"
   fi
 done
-"$here/check_exports.sh" "$objdump" "$release/root/UDF/zbUdf.dll" "$source_dir/src/module/exports.map" \
-  "$source_dir/include/zbudf.h"
-"$here/check_exports.sh" "$objdump" "$release/root/plugins/udr/zbUdr.dll" "$source_dir/src/udr/exports.map"
+"$source_dir/tests/check_exports.sh" --objdump "$objdump" "$release/root/UDF/zbUdf.dll" \
+  "$source_dir/src/module/exports.map" "$source_dir/include/zbudf.h"
+"$source_dir/tests/check_exports.sh" --objdump "$objdump" "$release/root/plugins/udr/zbUdr.dll" \
+  "$source_dir/src/udr/exports.map"
 
 # The server's programs and ib_util.dll lie in its root.
 cp "$build/udf_caller.exe" "$build/udr_engine.exe" "$build/ib_util.dll" "$release/root/"

@@ -14,7 +14,7 @@
 set -euo pipefail
 run=$1 bits=$2 prefix=$3 exe=$4 dll=$5 host=$6 work=$7
 here=$(cd "$(dirname "$0")" && pwd)
-scripts=$(cd "$here/../../scripts" && pwd)
+support=$(cd "$here/../support" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 for tool in isql-fb fb_config; do
   command -v "$tool" > /dev/null || { echo "skipped: $tool not installed"; exit 77; }
@@ -36,7 +36,7 @@ cp "$host/libzbUdr.so" "$work/udr/libzbUdr.so"
 
 # UdfAccess = Full: the engine takes a declaration whose MODULE_NAME holds a
 # '/' only from a folder it allows; none is called.
-bash "$scripts/embedded-root.sh" --set 'UdfAccess = Full' "$work/fb" "$work/udf" "$work/udr"
+bash "$support/embedded-root.sh" --set 'UdfAccess = Full' "$work/fb" "$work/udf" "$work/udr"
 export FIREBIRD_LOCK=$work/lock FIREBIRD_TMP=$work
 unset ISC_USER ISC_PASSWORD
 sql() { FIREBIRD=$work/fb isql-fb -q -user SYSDBA "$@"; }

@@ -6,7 +6,7 @@
 # appended. Comments and every other line stay as they are; of two settings
 # of one name the last counts.
 #
-#   scripts/firebird-conf.sh FILE 'Name = value'... > NEW_FILE
+#   tests/support/firebird-conf.sh FILE 'Name = value'... > NEW_FILE
 set -euo pipefail
 conf=${1:?usage: firebird-conf.sh FILE 'Name = value'...}
 shift

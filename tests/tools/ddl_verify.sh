@@ -6,7 +6,7 @@
 set -euo pipefail
 tool=$1 module=$2 udr_module=$3 lenient_udr=$4 build_dir=$5
 here=$(cd "$(dirname "$0")" && pwd)
-scripts=$(cd "$here/../scripts" && pwd)
+support=$(cd "$here/../support" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -19,8 +19,8 @@ cp "$module" "$work/udf/zbUdf.so"
 cp "$udr_module" "$work/udr/libzbUdr.so"
 cp "$lenient_udr" "$work/lenient/libzbUdr.so"
 cp "$lenient_udr" "$work/lenient/libother.so"
-bash "$scripts/embedded-root.sh" "$work/real" "$work/udf" "$work/udr"
-bash "$scripts/embedded-root.sh" "$work/lenient-root" "$work/udf" "$work/lenient"
+bash "$support/embedded-root.sh" "$work/real" "$work/udf" "$work/udr"
+bash "$support/embedded-root.sh" "$work/lenient-root" "$work/udf" "$work/lenient"
 export FIREBIRD_LOCK=$work/lock FIREBIRD_TMP=$work
 unset ISC_USER ISC_PASSWORD
 sql() { FIREBIRD=$work/$1 isql-fb -q -user SYSDBA "${@:2}"; }
@@ -84,7 +84,7 @@ done
 
 db=$work/wrong.fdb
 create lenient-root "$db"
-sql lenient-root -i "$here/tools/legacy_declarations.sql" "$db"
+sql lenient-root -i "$here/legacy_declarations.sql" "$db"
 sql lenient-root "$db" << EOF
 -- The module named with its directory, which the server must allow.
 DECLARE EXTERNAL FUNCTION TIMER_PATH RETURNS INTEGER

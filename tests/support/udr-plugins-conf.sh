@@ -5,7 +5,7 @@
 # plugin's Module at a linked copy of the engine plugin does not load, so
 # only the path moves.)
 #
-#   scripts/udr-plugins-conf.sh PLUGINS_CONF UDR_DIR > ROOT/plugins.conf
+#   tests/support/udr-plugins-conf.sh PLUGINS_CONF UDR_DIR > ROOT/plugins.conf
 #
 # UDR_DIR must be absolute: in a private root $(dir_plugins) still names the
 # packaged plugins directory. Fails when the file has no such path line.

@@ -7,7 +7,7 @@
 # --udr checks the external routines alone, access is judged as the
 # server's user, and no running server is a step left to do (exit 3).
 #
-#   tests/check_ddl_check.sh ZBUDF_DDL ZBUDF_MODULE ZBUDR_MODULE
+#   tests/tools/ddl_check.sh ZBUDF_DDL ZBUDF_MODULE ZBUDR_MODULE
 set -euo pipefail
 tool=$1 module=$2 udr_module=$3
 umask 022

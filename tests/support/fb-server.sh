@@ -4,10 +4,10 @@
 # SYSDBA password, lock directory and port. The system's /etc/firebird is
 # only read (firebird.conf, plugins.conf and databases.conf are copied).
 #
-#   scripts/fb-server.sh start STATE_DIR UDF_DIR [UDR_DIR]
-#   scripts/fb-server.sh stop STATE_DIR
+#   tests/support/fb-server.sh start STATE_DIR UDF_DIR [UDR_DIR]
+#   tests/support/fb-server.sh stop STATE_DIR
 #
-# start builds STATE_DIR/root with scripts/embedded-root.sh (UDFs restricted
+# start builds STATE_DIR/root with tests/support/embedded-root.sh (UDFs restricted
 # to UDF_DIR; with UDR_DIR the UDR engine's module path is UDR_DIR), generates
 # a SYSDBA password into STATE_DIR/sysdba.password (mode 0600; never
 # printed), starts the firebird binary of `fb_config --sbindir`, waits until
@@ -117,7 +117,7 @@ pick_port() {
   return 1
 }
 
-# The private root (scripts/embedded-root.sh) with what makes this server
+# The private root (tests/support/embedded-root.sh) with what makes this server
 # private: its own mode, address, port and security database.
 write_root() {
   local root=$1 udf_dir=$2 udr_dir=$3 port=$4 conf=()

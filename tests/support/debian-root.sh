@@ -7,9 +7,9 @@
 # only read: every command runs in a throwaway overlay of it, so that runs
 # side by side see the same root and none sees what another changed.
 #
-#   scripts/debian-root.sh RELEASE path     print the root's path (nothing is built)
-#   scripts/debian-root.sh RELEASE ensure   build the root unless it is complete; print its path
-#   scripts/debian-root.sh RELEASE exec [--udf FILE] [--udr FILE] [--bind DIR]... -- COMMAND [ARG...]
+#   tests/support/debian-root.sh RELEASE path     print the root's path (nothing is built)
+#   tests/support/debian-root.sh RELEASE ensure   build the root unless it is complete; print its path
+#   tests/support/debian-root.sh RELEASE exec [--udf FILE] [--udr FILE] [--bind DIR]... -- COMMAND [ARG...]
 #       run COMMAND inside an overlay of the root, with /proc and each DIR
 #       (at its own path) mounted there; what COMMAND changes in the root
 #       goes when it ends. --udf puts FILE in as zbUdf.so in the release's

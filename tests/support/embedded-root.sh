@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds a private Firebird root, the directory that FIREBIRD names for the
-# embedded engine and for a private server (scripts/fb-server.sh), in which
+# embedded engine and for a private server (tests/support/fb-server.sh), in which
 # the engine may call the zbUdf module, leaving the system's own
 # configuration untouched.
 #
-#   scripts/embedded-root.sh [--conf FILE] [--set 'Name = value']... ROOT UDF_DIR [UDR_DIR]
+#   tests/support/embedded-root.sh [--conf FILE] [--set 'Name = value']... ROOT UDF_DIR [UDR_DIR]
 #
 # ROOT gets firebird.conf: the packaged one with UDFs restricted to UDF_DIR,
 # or FILE, a firebird.conf as an administrator edited it, with its own
-# UdfAccess line; then each --set in force (scripts/firebird-conf.sh). It
+# UdfAccess line; then each --set in force (tests/support/firebird-conf.sh). It
 # also gets a copy of plugins.conf, links to the packaged messages and
 # plugins, and real copies of the character-set module and its
 # configuration (the engine refuses a linked one). Anything else ROOT holds

@@ -5,16 +5,16 @@ option): fb3, this machine's Firebird 3 from Debian's packages; fb5, the
 Firebird 5 tree scripts/firebird-build.sh builds from its source tarball
 (ZBUDF_FB5_TARBALL), in the official layout; fb6, the Firebird 6 tree it
 builds in the Debian 13 root (--release 6), whose programs run in an
-overlay of that root (scripts/debian-root.sh, as root). It exits 77
+overlay of that root (tests/support/debian-root.sh, as root). It exits 77
 (skipped) with a line saying why where there is no tarball, where
 Firebird 6 is not built yet (its build does not fit the test command's
 time: scripts/firebird-build.sh --release 6 ensure makes it) or cannot run
 here, and fails where the build fails. A private root of a tree is built
-from that tree (ZBUDF_FB_TREE for scripts/embedded-root.sh); engine_command()
+from that tree (ZBUDF_FB_TREE for tests/support/embedded-root.sh); engine_command()
 gives the command line that runs a program of the engine.
 
 private_root() copies the module (and the UDR module) into folders of the
-work directory, builds the root with scripts/embedded-root.sh and returns
+work directory, builds the root with tests/support/embedded-root.sh and returns
 the environment that selects it: FIREBIRD names the root, the lock and
 temporary files stay in the work directory, and without ISC_USER and
 ISC_PASSWORD isql-fb opens databases directly as SYSDBA.
@@ -29,8 +29,14 @@ import sys
 import tempfile
 from pathlib import Path
 
-SCRIPTS = Path(__file__).resolve().parent.parent.parent / "scripts"
-EMBEDDED_ROOT = SCRIPTS / "embedded-root.sh"
+# The harness's scripts beside this file, and the developer command that
+# builds the Firebird 5 and 6 trees.
+SUPPORT = Path(__file__).resolve().parent
+EMBEDDED_ROOT = SUPPORT / "embedded-root.sh"
+DEBIAN_ROOT = SUPPORT / "debian-root.sh"
+FIREBIRD_CONF = SUPPORT / "firebird-conf.sh"
+FB_SERVER = SUPPORT / "fb-server.sh"
+FIREBIRD_BUILD = SUPPORT.parent.parent / "scripts" / "firebird-build.sh"
 # The engines a runner can run embedded.
 EMBEDDED_ENGINES = ("fb3", "fb5", "fb6")
 # Why the legacy suites do not run on Firebird 6.
@@ -61,7 +67,7 @@ def select_engine(name):
         sys.exit(77)
     # Firebird 5 is built on first use (scripts/test.sh builds it first);
     # Firebird 6 only where a build is cached.
-    build = subprocess.run(["bash", str(SCRIPTS / "firebird-build.sh"), "--release", str(release),
+    build = subprocess.run(["bash", str(FIREBIRD_BUILD), "--release", str(release),
                             "ensure" if release == 5 else "path"],
                            stdout=subprocess.PIPE, text=True)
     if build.returncode == 77:
@@ -71,7 +77,7 @@ def select_engine(name):
         sys.exit(f"FAIL: the Firebird {release} build failed (scripts/firebird-build.sh exited {build.returncode})")
     tree = build.stdout.strip()
     if release == 6:
-        ensure = subprocess.run(["bash", str(SCRIPTS / "debian-root.sh"), "13", "ensure"],
+        ensure = subprocess.run(["bash", str(DEBIAN_ROOT), "13", "ensure"],
                                 stdout=subprocess.DEVNULL)
         if ensure.returncode != 0:
             sys.exit(ensure.returncode)
@@ -89,7 +95,7 @@ def engine_command(engine, env, argv):
         return list(argv)
     keep = ("FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP", "LD_LIBRARY_PATH", "ISC_USER", "ISC_PASSWORD")
     settings = [f"{k}={env[k]}" for k in keep if k in env]
-    return ["bash", str(SCRIPTS / "debian-root.sh"), engine.root, "exec",
+    return ["bash", str(DEBIAN_ROOT), engine.root, "exec",
             "--bind", str(Path(engine.tree).parent), "--bind", tempfile.gettempdir(), "--",
             "env", *settings, *argv]
 

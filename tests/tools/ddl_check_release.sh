@@ -9,7 +9,7 @@
 # a root. With a Firebird 5 tree of scripts/firebird-build.sh, its own
 # firebird.conf and plugins.conf are judged the same way.
 #
-#   tests/check_ddl_release.sh ZBUDF_DDL ZBUDF_MODULE ZBUDR_MODULE
+#   tests/tools/ddl_check_release.sh ZBUDF_DDL ZBUDF_MODULE ZBUDR_MODULE
 set -euo pipefail
 tool=$1 module=$2 udr_module=$3
 umask 022
@@ -69,7 +69,7 @@ check "Firebird 3 without a line" "$root3" 3 \
   "^Firebird 3, as $root3 \(official layout\) tells"
 
 # The files of a real Firebird 5 tree, where one is built.
-if tree=$(bash "$(dirname "$0")/../scripts/firebird-build.sh" path 2> /dev/null); then
+if tree=$(bash "$(dirname "$0")/../../scripts/firebird-build.sh" path 2> /dev/null); then
   real=$work/real/firebird
   make_root "$real" "$(cd "$tree/lib" && ls libfbclient.so.*.*.* | sed 's/^libfbclient\.so\.//')" "$tree"
   check "the Firebird 5 tree's own firebird.conf" "$real" 1 \
