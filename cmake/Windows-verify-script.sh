@@ -17,7 +17,7 @@ mkdir -p "$work"
 sources=()
 while IFS= read -r file; do sources+=("$file"); done < <(
   find "$tool" -name '*.cpp' ! -path "$tool/windows/*" ! -path "$tool/linux/module_name.cpp" | LC_ALL=C sort)
-"$@" -std=c++20 -O1 -I"$tool" -DZBUDF_VERSION="\"$version\"" "${sources[@]}" "$tool/windows/module_name.cpp" \
+"$@" -std=c++20 -O1 -I"$tool" -I"$source/include" -DZBUDF_VERSION="\"$version\"" "${sources[@]}" "$tool/windows/module_name.cpp" \
   -ldl -o "$work/zbudf-ddl"
 cp "$module" "$work/UDF\\zbUdf.dll"
 (cd "$work" && ./zbudf-ddl --verify 'UDF\zbUdf.dll') > "$out.new"

@@ -87,7 +87,7 @@ file(GLOB_RECURSE ZBUDF_DDL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tool
 list(FILTER ZBUDF_DDL_SOURCES EXCLUDE REGEX "/tools/zbudf-ddl/(linux|check)/")
 add_executable(zbudf-ddl ${ZBUDF_DDL_SOURCES})
 set_target_properties(zbudf-ddl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-target_include_directories(zbudf-ddl PRIVATE ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl)
+target_include_directories(zbudf-ddl PRIVATE ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl ${PROJECT_SOURCE_DIR}/include)
 target_compile_definitions(zbudf-ddl PRIVATE ZBUDF_VERSION="${PROJECT_VERSION}")
 target_link_libraries(zbudf-ddl PRIVATE version)
 target_link_options(zbudf-ddl PRIVATE ${ZBUDF_WIN_LINK_OPTIONS})
@@ -138,7 +138,7 @@ endforeach()
 # the tool; written with the host's compiler (cmake/Windows-verify-script.sh).
 find_program(ZBUDF_HOST_CXX NAMES c++ g++ REQUIRED)
 file(GLOB_RECURSE _tool_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.cpp
-     ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.h)
+     ${PROJECT_SOURCE_DIR}/tools/zbudf-ddl/*.h ${PROJECT_SOURCE_DIR}/include/zbudf_catalogue.h)
 set(ZBUDF_WIN_VERIFY_SCRIPT ${PROJECT_BINARY_DIR}/zbUdf-verify.sql)
 add_custom_command(OUTPUT ${ZBUDF_WIN_VERIFY_SCRIPT}
   COMMAND ${PROJECT_SOURCE_DIR}/cmake/Windows-verify-script.sh ${ZBUDF_WIN_VERIFY_SCRIPT} ${ZBUDF_HOST_DIR}/zbUdf.so

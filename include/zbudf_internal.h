@@ -397,8 +397,8 @@ std::int32_t check_bit(std::int32_t a, std::int32_t n);
 
 // ---- Catalogue: src/module/catalogue.cpp ---------------------------------
 
-inline constexpr std::uint32_t catalogue_entries = 43;
-// The declaration text of an entry, or "Invalid function number".
+// The declaration text of an entry (zbudf_catalogue.h), or "Invalid
+// function number".
 const char* catalogue_text(std::uint32_t index);
 std::int32_t catalogue_param(std::int32_t number);
 

@@ -14,15 +14,18 @@
 # legacy entry points: its export and import tables name none of them nor
 # ib_util_malloc, and it does not import ib_util.dll.
 #
-#   check_exports.sh [--objdump OBJDUMP] MODULE MAP [HEADER]
+#   check_exports.sh [--objdump OBJDUMP] MODULE MAP [HEADER CATALOGUE_TABLE]
+# (CATALOGUE_TABLE: tests/signatures' program, which counts the exports)
 set -euo pipefail
 objdump=objdump
 if [ "${1:-}" = --objdump ]; then
   objdump=$2
   shift 2
 fi
-module=${1:?usage: check_exports.sh [--objdump OBJDUMP] MODULE MAP [HEADER]} map=${2:?usage: check_exports.sh [--objdump OBJDUMP] MODULE MAP [HEADER]}
+usage="usage: check_exports.sh [--objdump OBJDUMP] MODULE MAP [HEADER CATALOGUE_TABLE]"
+module=${1:?$usage} map=${2:?$usage}
 header=${3:-}
+[ -z "$header" ] || table=${4:?$usage}
 
 case $(head -c 4 "$module" | od -An -tx1 | tr -d ' \n') in
   7f454c46) format=elf ;;
@@ -46,8 +49,9 @@ if [ -n "$header" ]; then
     echo "version script and public header disagree:"; diff <(echo "$mapped") <(echo "$declared") || true
     status=1
   fi
-  if [ "$(echo "$declared" | wc -l)" -ne 51 ]; then
-    echo "the public header declares $(echo "$declared" | wc -l) entry points, not 51"; status=1
+  read -r _ _ exports < <("$table" counts)
+  if [ "$(echo "$declared" | wc -l)" -ne "$exports" ]; then
+    echo "the public header declares $(echo "$declared" | wc -l) entry points, not $exports"; status=1
   fi
 fi
 if [ "$exported" != "$mapped" ]; then

@@ -13,9 +13,11 @@
 # and find no file left. The server is stopped by its pid on
 # every exit.
 #
-#   tests/e2e_install.sh SOURCE_DIR
+#   tests/e2e_install.sh SOURCE_DIR CATALOGUE_TABLE
+# (CATALOGUE_TABLE: tests/signatures' program, which counts the entries)
 set -euo pipefail
-source_dir=$(cd "${1:?usage: e2e_install.sh SOURCE_DIR}" && pwd)
+source_dir=$(cd "${1:?usage: e2e_install.sh SOURCE_DIR CATALOGUE_TABLE}" && pwd)
+read -r entries _ _ < <("${2:?usage: e2e_install.sh SOURCE_DIR CATALOGUE_TABLE}" counts)
 jobs=${ZBUDF_E2E_JOBS:-4}
 work=$(mktemp -d)
 # The service account that --check judges access as once the server stops
@@ -145,7 +147,7 @@ cp "$live" "$conf"
 stop_server
 ZBUDF_FB_BASE_CONF=$conf bash "$source_dir/tests/support/fb-server.sh" start "$server" "$stage$udf_dir" "$stage$udr_dir"
 url=127.0.0.1/$(cat "$server/port"):$db
-check 0 '^\[ ok \] module: ' '^\[ ok \] catalogue: 43 entries read' '^\[ ok \] UdfAccess: ' \
+check 0 '^\[ ok \] module: ' "^\\[ ok \\] catalogue: $entries entries read" '^\[ ok \] UdfAccess: ' \
   "^\\[ ok \\] UDR module: .* lies in the UDR path $stage$udr_dir, readable as user root \\(the running server, pid $(cat "$server/pid")\\)\$" \
   "^\\[ ok \\] restart: the server \\(pid $(cat "$server/pid")\\) started after"
 

@@ -44,6 +44,7 @@ if [ "${1:-}" != --inside ]; then
 fi
 
 source_dir=$2 build_dir=$3 work=$4
+read -r entries _ _ < <("$build_dir/tests/signatures/zbudf_catalogue_table" counts)
 fail() { echo "FAIL: $*"; exit 1; }
 step() { echo "== $*"; }
 install_page=$source_dir/docs/install.md
@@ -207,8 +208,8 @@ isql-fb -q -i /usr/share/zbudf/zbUdf.sql "127.0.0.1:$switched_db"
 null_day="SET LIST ON; SELECT COALESCE(CAST(DAY_(NULL) AS VARCHAR(9)), 'null') AS N FROM RDB\$DATABASE;"
 [[ $(call "$switched_db" "$null_day") == *"N 30"* ]] || fail "legacy DAY_(NULL): $(call "$switched_db" "$null_day")"
 bash -c "${switch/"/srv/db/x.fdb"/"$switched_db"}" > "$work/switch.log" 2>&1 || { cat "$work/switch.log"; fail "$switch"; }
-[ "$(grep -c ': switched to the external routine zbUdr!' "$work/switch.log")" -eq 43 ] &&
-  ! grep -q 'NOT switched\|Statement failed' "$work/switch.log" || { cat "$work/switch.log"; fail "$switch: not all 43 switched"; }
+[ "$(grep -c ': switched to the external routine zbUdr!' "$work/switch.log")" -eq "$entries" ] &&
+  ! grep -q 'NOT switched\|Statement failed' "$work/switch.log" || { cat "$work/switch.log"; fail "$switch: not all $entries switched"; }
 # The external routines answer, NULL giving NULL.
 [[ $(call "$switched_db" "$legacy") == *"B 8"* ]] || fail "switched call: $(call "$switched_db" "$legacy")"
 [[ $(call "$switched_db" "$null_day") == *"N null"* ]] || fail "switched DAY_(NULL): $(call "$switched_db" "$null_day")"

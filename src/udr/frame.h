@@ -3,7 +3,7 @@
 // lays out the routine's own messages, checks the declaration the engine
 // holds against them, reads the arguments, applies the NULL rule, holds a
 // text result to its declared length, refuses a double result that is not
-// finite, and keeps every fault inside the routine; routine<F>(entry)
+// finite, and keeps every fault inside the routine; routine<"ZB_x", F>()
 // registers a routine with the engine.
 //
 // The engine converts the caller's values into the routine's own message,
@@ -41,11 +41,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "routine.h"
+#include "signature.h"
 #include "zbudf_internal.h"
 
 namespace zbudr {
@@ -493,12 +495,31 @@ struct Registration {
     ::Firebird::IUdrFunctionFactory* factory;
 };
 
-// Registers function F as the routine named `entry` (once for each F).
-template <auto F>
-Registration routine(const char* entry)
+// Registers function F as the routine of catalogue entry point Name, once
+// for each: routine<"ZB_trim", trim>(). F's types must be those of the
+// entry's signature (signature.h), or it does not build.
+template <EntryName Name, auto F>
+Registration routine()
 {
-    static Factory<F> factory(entry);
+    signature::check<Name>(F);
+    static Factory<F> factory(Name.text);
     return {&factory};
+}
+
+// One routine of the module: entry point Name, function F.
+template <EntryName Name, auto F>
+struct Entry {
+    static constexpr std::string_view name = Name.view();
+    static Registration registration() { return routine<Name, F>(); }
+};
+
+// Registers the routines E (Entry<...>), which must be one for each of the
+// catalogue's entry points.
+template <class... E>
+std::array<Registration, sizeof...(E)> register_routines()
+{
+    signature::check_each_entry_point_once<E...>();
+    return {E::registration()...};
 }
 
 }  // namespace zbudr

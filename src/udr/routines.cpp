@@ -109,56 +109,57 @@ double end_of_period(double serial, TextArg<1>& letter)
 
 // ---- The routines, by the legacy entry points' names ------------------------
 
-using zbudr::routine;
+using zbudr::Entry;
 
-[[maybe_unused]] const zbudr::Registration routines[] = {
-    routine<zb::bit_and>("ZB_bitand"),
-    routine<zb::bit_or>("ZB_bitor"),
-    routine<zb::bit_xor>("ZB_bitxor"),
-    routine<zb::bit_not>("ZB_bitnot"),
-    routine<zb::check_bit>("ZB_chkbit"),
+// One for each of the catalogue's entry points, each function of the
+// entry's signature (the compiler checks both).
+[[maybe_unused]] const auto routines = zbudr::register_routines<
+    Entry<"ZB_bitand", zb::bit_and>,
+    Entry<"ZB_bitor", zb::bit_or>,
+    Entry<"ZB_bitxor", zb::bit_xor>,
+    Entry<"ZB_bitnot", zb::bit_not>,
+    Entry<"ZB_chkbit", zb::check_bit>,
 
-    routine<zb::compare_int>("ZB_cmpint"),
-    routine<zb::compare_float>("ZB_cmpfloat"),
-    routine<compare_text>("ZB_cmpstr"),
-    routine<iifi>("ZB_iifi"),
-    routine<iiff>("ZB_iiff"),
-    routine<iifs>("ZB_iifs"),
+    Entry<"ZB_cmpint", zb::compare_int>,
+    Entry<"ZB_cmpfloat", zb::compare_float>,
+    Entry<"ZB_cmpstr", compare_text>,
+    Entry<"ZB_iifi", iifi>,
+    Entry<"ZB_iiff", iiff>,
+    Entry<"ZB_iifs", iifs>,
 
-    routine<length>("ZB_length"),
-    routine<trim>("ZB_trim"),
-    routine<ltrim>("ZB_ltrim"),
-    routine<rtrim>("ZB_rtrim"),
-    routine<substr>("ZB_substr"),
-    routine<instr>("ZB_instr"),
-    routine<s_upper>("ZB_s_upper"),
-    routine<external_ref>("ZB_externalref"),
+    Entry<"ZB_length", length>,
+    Entry<"ZB_trim", trim>,
+    Entry<"ZB_ltrim", ltrim>,
+    Entry<"ZB_rtrim", rtrim>,
+    Entry<"ZB_substr", substr>,
+    Entry<"ZB_instr", instr>,
+    Entry<"ZB_s_upper", s_upper>,
+    Entry<"ZB_externalref", external_ref>,
 
-    routine<zb::round_by_text>("ZB_round"),
-    routine<zb::absolute>("ZB_abs"),
-    routine<zb::sign_of>("ZB_sign"),
-    routine<zb::remainder_of>("ZB_mod"),
-    routine<zb::safe_divide>("ZB_safediv"),
-    routine<num_to_str>("ZB_num_to_str"),
-    routine<format>("ZB_format"),
-    routine<str_to_num>("ZB_str_to_num"),
-    routine<formatfloat>("ZB_formatfloat"),
+    Entry<"ZB_round", zb::round_by_text>,
+    Entry<"ZB_abs", zb::absolute>,
+    Entry<"ZB_sign", zb::sign_of>,
+    Entry<"ZB_mod", zb::remainder_of>,
+    Entry<"ZB_safediv", zb::safe_divide>,
+    Entry<"ZB_num_to_str", num_to_str>,
+    Entry<"ZB_format", format>,
+    Entry<"ZB_str_to_num", str_to_num>,
+    Entry<"ZB_formatfloat", formatfloat>,
 
-    routine<zb::encode_date_of>("ZB_encode_date"),
-    routine<zb::encode_time_of>("ZB_encode_time"),
-    routine<zb::now_local>("ZB_now"),
-    routine<zb::tick_count>("ZB_gettickcount"),
-    routine<zb::day_of>("ZB_day"),
-    routine<zb::month_of>("ZB_month"),
-    routine<zb::year_of>("ZB_year"),
-    routine<zb::weekday_from_monday>("ZB_day_of_week"),
-    routine<date_to_str>("ZB_date_to_str"),
-    routine<str_to_date>("ZB_str_to_date"),
-    routine<begin_of_period>("ZB_begin_of_period"),
-    routine<end_of_period>("ZB_end_of_period"),
-    routine<zb::range_begin>("ZB_rangebegin"),
-    routine<zb::range_end>("ZB_rangeend"),
-};
+    Entry<"ZB_encode_date", zb::encode_date_of>,
+    Entry<"ZB_encode_time", zb::encode_time_of>,
+    Entry<"ZB_now", zb::now_local>,
+    Entry<"ZB_gettickcount", zb::tick_count>,
+    Entry<"ZB_day", zb::day_of>,
+    Entry<"ZB_month", zb::month_of>,
+    Entry<"ZB_year", zb::year_of>,
+    Entry<"ZB_day_of_week", zb::weekday_from_monday>,
+    Entry<"ZB_date_to_str", date_to_str>,
+    Entry<"ZB_str_to_date", str_to_date>,
+    Entry<"ZB_begin_of_period", begin_of_period>,
+    Entry<"ZB_end_of_period", end_of_period>,
+    Entry<"ZB_rangebegin", zb::range_begin>,
+    Entry<"ZB_rangeend", zb::range_end>>();
 
 }  // namespace
 

@@ -46,6 +46,7 @@ if [ "${1:-}" != --inside ]; then
   cp "$build_dir/zbUdf.so" "$build_dir/libzbUdr.so" "$build_dir/zbudf-ddl" "$build_dir"/zbUd*.sql \
     "$source_dir/docs/install.md" "$work/files/"
   cp "$0" "$work/official_install.sh"
+  "$build_dir/tests/signatures/zbudf_catalogue_table" counts > "$work/files/counts"
   # The namespace's loopback up, then the root.
   unshare --net --pid --fork bash -c 'ip link set lo up && exec "$@"' up \
     bash "$source_dir/tests/support/debian-root.sh" 12 exec --bind "$work" -- \
@@ -56,6 +57,7 @@ fi
 # Inside the root, in the namespaces.
 work=$2
 files=$work/files
+read -r entries _ _ < "$files/counts"
 fail() { echo "FAIL: $*"; exit 1; }
 step() { echo "== $*"; }
 page=$files/install.md
@@ -174,7 +176,7 @@ for db in x y; do echo "CREATE DATABASE '127.0.0.1:/srv/db/$db.fdb';" | "$isql" 
 grep -q 'BIT_AND.*switched' "$work/switch.log" || { cat "$work/switch.log"; fail "BIT_AND not switched"; }
 [[ $(call /srv/db/x.fdb "$legacy") == *"B 8 U ABC"* ]] || fail "call after the switch: $(call /srv/db/x.fdb "$legacy")"
 kinds="SET LIST ON; SELECT COUNT(*) AS N FROM RDB\$FUNCTIONS WHERE RDB\$ENGINE_NAME = 'UDR';"
-[[ $(call /srv/db/x.fdb "$kinds") == *"N 43"* ]] || fail "not 43 external routines after the switch"
+[[ $(call /srv/db/x.fdb "$kinds") == *"N $entries"* ]] || fail "not $entries external routines after the switch"
 for db in x y; do
   "$isql" -q -i /usr/local/share/zbudf/zbUdr-drop.sql "127.0.0.1:/srv/db/$db.fdb" > "$work/drop.log" 2>&1 ||
     { cat "$work/drop.log"; fail "zbUdr-drop.sql in $db"; }

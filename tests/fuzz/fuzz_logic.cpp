@@ -3,6 +3,7 @@
 // getparam), the clock and the placeholders kept for old declarations.
 #include "fuzz_support.h"
 #include "zbudf.h"
+#include "zbudf_catalogue.h"
 
 namespace {
 
@@ -80,13 +81,14 @@ void catalogue(Args& a)
 {
     const std::int32_t n = a.integer();
     const std::int32_t p = getparam(&n);
-    check(p == (n == 1 ? 5 : n == 2 ? 43 : 0), "getparam", std::to_string(n));
+    constexpr auto entries = static_cast<std::int32_t>(zb::catalogue::entries);
+    check(p == (n == 1 ? 5 : n == 2 ? entries : 0), "getparam", std::to_string(n));
     const auto index = static_cast<std::uint32_t>(a.flag() ? a.integer() : a.byte() % 48);
     const char* text = getudf(&index);
     check(text != nullptr, "getudf returned null");
     const std::size_t length = std::strlen(text);
     check(length > 0 && length < 256, "getudf text length");
-    if (index < 43) {
+    if (index < zb::catalogue::entries) {
         check(std::strstr(text, " RETURNS ") != nullptr || std::strstr(text, " returns ") != nullptr,
               "getudf entry without RETURNS", text);
     } else {

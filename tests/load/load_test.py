@@ -3,8 +3,8 @@
 
 A database of ROWS rows (200,000 by default) is built in the embedded engine
 and every catalogue function is declared in it from the module's declaration
-script. Six query families together call all 43 functions (text results
-included): each query sums, per function, a 32-bit hash of the function's
+script. Six query families together call every one of its functions (text
+results included): each query sums, per function, a 32-bit hash of the function's
 answer over one slice of the rows, so that one wrong answer anywhere changes
 the sum of its function. A single embedded run of all the queries gives the
 reference answers.
@@ -212,17 +212,21 @@ def main():
     p.add_argument("--udr-dir")
     p.add_argument("--udr-ddl")
     p.add_argument("--keep", action="store_true")
+    p.add_argument("--catalogue-table", required=True,
+                   help="tests/signatures' program, which counts the catalogue's entries")
     args = p.parse_args()
     if bool(args.udr_dir) != bool(args.udr_ddl):
         sys.exit("--udr-dir and --udr-ddl go together")
 
     functions = {fn for _, calls in FAMILIES for fn, _ in calls}
+    entries = int(subprocess.run([args.catalogue_table, "counts"], check=True,
+                                 capture_output=True, text=True).stdout.split()[0])
     ddls = [("legacy", Path(args.ddl).read_text())]
     if args.udr_ddl:
         ddls.append(("udr", Path(args.udr_ddl).read_text()))
     for label, text in ddls:
         missing = declared_functions(text) - functions
-        if missing or len(functions) != 43:
+        if missing or len(functions) != entries:
             sys.exit(f"the queries do not call every {label} function: missing {sorted(missing)}")
 
     started = time.monotonic()

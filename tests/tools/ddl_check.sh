@@ -7,9 +7,10 @@
 # --udr checks the external routines alone, access is judged as the
 # server's user, and no running server is a step left to do (exit 3).
 #
-#   tests/tools/ddl_check.sh ZBUDF_DDL ZBUDF_MODULE ZBUDR_MODULE
+#   tests/tools/ddl_check.sh ZBUDF_DDL ZBUDF_MODULE ZBUDR_MODULE CATALOGUE_TABLE
 set -euo pipefail
-tool=$1 module=$2 udr_module=$3
+tool=$1 module=$2 udr_module=$3 table=$4
+read -r entries _ _ < <("$table" counts)
 umask 022
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -88,7 +89,7 @@ rc=0
   > "$work/out" || rc=$?
 [ "$rc" -eq 3 ] || fail "no running server: exit status $rc, expected 3"
 grep -qE '^\[ ok \] module: .* loads$' "$work/out" || fail "no module line"
-grep -qE '^\[ ok \] catalogue: 43 entries read$' "$work/out" || fail "no catalogue line"
+grep -qE "^\[ ok \] catalogue: $entries entries read\$" "$work/out" || fail "no catalogue line"
 grep -qE "^\[TODO\] restart: no running server reads $work/server/firebird.conf" "$work/out" ||
   fail "no running server not reported as to do"
 grep -qE '^       do: start the server' "$work/out" || fail "no step given for the stopped server"

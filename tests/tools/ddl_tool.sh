@@ -3,12 +3,14 @@
 # declaration script, which must equal what the tool says of the installed module.
 set -euo pipefail
 tool=$1 module=$2 build_dir=$3 bad_module=$4
+table=$build_dir/tests/signatures/zbudf_catalogue_table
+read -r entries _ _ < <("$table" counts)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 "$tool" "$module" > "$work/ddl.sql"
-[ "$(grep -c '^DECLARE EXTERNAL FUNCTION ' "$work/ddl.sql")" -eq 43 ] || fail "expected 43 declarations"
+[ "$(grep -c '^DECLARE EXTERNAL FUNCTION ' "$work/ddl.sql")" -eq "$entries" ] || fail "expected $entries declarations"
 grep -q '^DECLARE EXTERNAL FUNCTION "TRIM"$' "$work/ddl.sql" || fail "TRIM is not quoted"
 grep -q '^DECLARE EXTERNAL FUNCTION ROUND$' "$work/ddl.sql" || fail "ROUND should stay unquoted"
 grep -q "ENTRY_POINT 'ZB_round' MODULE_NAME 'zbUdf';" "$work/ddl.sql" || fail "default module name"
@@ -17,9 +19,10 @@ grep -q "^    EXECUTE STATEMENT '$" "$work/ddl.sql" || fail "TRIM not declared t
 grep -q "^  ENTRY_POINT ''ZB_trim'' MODULE_NAME ''zbUdf''';$" "$work/ddl.sql" || fail "TRIM's statement text"
 "$tool" --drop "$module" > "$work/drop.sql"
 # The drop script works on what the database declares (tests/migrate runs
-# it): one block over the module's 42 entry points and its 7 other ZB_
-# exports, no statement per name.
-[ "$(grep -o "'ZB_[a-z_]*'" "$work/drop.sql" | sort -u | wc -l)" -eq 49 ] || fail "expected 49 entry points in the drop script"
+# it): one block over the module's entry points and its other ZB_ exports,
+# no statement per name.
+zb_exports=$("$table" exports | grep -c '^ZB_')
+[ "$(grep -o "'ZB_[a-z_]*'" "$work/drop.sql" | sort -u | wc -l)" -eq "$zb_exports" ] || fail "expected $zb_exports entry points in the drop script"
 ! grep -q '^DROP ' "$work/drop.sql" || fail "a DROP statement outside the block"
 cmp -s "$work/drop.sql" "$build_dir/zbUdf-drop.sql" || fail "build's zbUdf-drop.sql differs from the tool's output"
 "$tool" --module-name "o'dd" "$module" > "$work/named.sql"

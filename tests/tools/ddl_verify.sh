@@ -5,6 +5,7 @@
 # lists one row per difference and fails. The wrong declarations are declared and listed, never called.
 set -euo pipefail
 tool=$1 module=$2 udr_module=$3 lenient_udr=$4 build_dir=$5
+read -r entries _ _ < <("$build_dir/tests/signatures/zbudf_catalogue_table" counts)
 here=$(cd "$(dirname "$0")" && pwd)
 support=$(cd "$here/../support" && pwd)
 work=$(mktemp -d)
@@ -59,13 +60,13 @@ for script in zbUdf.sql zbUdf-win1251.sql zbUdr.sql zbUdr-win1251.sql zbUdr-utf8
   if [ "$script" = zbUdr-switch.sql ]; then
     sql real -i "$build_dir/zbUdf.sql" "$db"
     sql real -i "$build_dir/$script" "$db" > "$work/switch.out" || fail "$script: isql failed"
-    [ "$(grep -c ': switched to the external routine zbUdr!' "$work/switch.out")" -eq 43 ] ||
-      { cat "$work/switch.out"; fail "$script did not switch 43 functions"; }
+    [ "$(grep -c ': switched to the external routine zbUdr!' "$work/switch.out")" -eq "$entries" ] ||
+      { cat "$work/switch.out"; fail "$script did not switch $entries functions"; }
   else
     sql real -i "$build_dir/$script" "$db"
   fi
   [ "$(sql real "$db" <<< 'SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$SYSTEM_FLAG = 0;' |
-       awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }')" = 43 ] || fail "$script did not declare 43 functions"
+       awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }')" = "$entries" ] || fail "$script did not declare $entries functions"
   if [ "$script" = zbUdf.sql ]; then
     sql real "$db" << 'EOF'
 DECLARE EXTERNAL FUNCTION GETUDF INTEGER RETURNS CSTRING(120)

@@ -7,6 +7,7 @@
 # way back).
 set -euo pipefail
 udr_module=$1 tool=$2 module=$3 build_dir=$4
+read -r entries entry_points exports < <("$build_dir/tests/signatures/zbudf_catalogue_table" counts)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -42,17 +43,17 @@ grep -E '^(CREATE FUNCTION |  RETURNS )' "$work/utf8.sql" > "$work/utf8-declarat
   "$(grep -o 'VARCHAR([0-9]*) CHARACTER SET UTF8' "$work/utf8-declarations" | wc -l)" ] ||
   fail "a text of zbUdr-utf8.sql not in UTF8"
 [ "$(grep -c 'CHARACTER SET UTF8' "$work/utf8-declarations")" -ge 20 ] || fail "too few UTF8 texts"
-[ "$(grep -c '^CREATE FUNCTION ' "$work/udr.sql")" -eq 43 ] || fail "expected 43 routines"
+[ "$(grep -c '^CREATE FUNCTION ' "$work/udr.sql")" -eq "$entries" ] || fail "expected $entries routines"
 grep -q '^CREATE FUNCTION "TRIM" (A VARCHAR(180))$' "$work/udr.sql" || fail "TRIM not quoted or not VARCHAR(180)"
 # The drop script and the switch work on what the database declares
 # (tests/migrate runs them): the drop script on the routines of module
-# zbUdr, the switch on the module's 42 entry points (its table written
-# twice: for the count before the visit and for the visit) and on its 9
-# other exports, which it names.
+# zbUdr, the switch on the module's entry points (its table written twice:
+# for the count before the visit and for the visit) and on its other
+# exports, which it names.
 grep -q "TRIM(f.RDB\$ENTRYPOINT) STARTING WITH 'zbUdr!')$" "$work/drop.sql" || fail "the drop script does not take module zbUdr's routines"
 ! grep -q '^DROP \|^ALTER ' "$work/drop.sql" "$work/alter.sql" || fail "a DROP or ALTER statement outside the blocks"
-[ "$(grep "^          WHEN 'ZB_[a-z_]*' THEN '[^-]" "$work/alter.sql" | sort -u | wc -l)" -eq 42 ] || fail "expected 42 entry points in the switch"
-[ "$(grep "^          WHEN '[A-Za-z_]*' THEN '-'$" "$work/alter.sql" | sort -u | wc -l)" -eq 9 ] || fail "expected 9 other exports in the switch"
+[ "$(grep "^          WHEN 'ZB_[a-z_]*' THEN '[^-]" "$work/alter.sql" | sort -u | wc -l)" -eq "$entry_points" ] || fail "expected $entry_points entry points in the switch"
+[ "$(grep "^          WHEN '[A-Za-z_]*' THEN '-'$" "$work/alter.sql" | sort -u | wc -l)" -eq $((exports - entry_points)) ] || fail "expected $((exports - entry_points)) other exports in the switch"
 grep -q '^CREATE FUNCTION NOW$' "$work/udr.sql" || fail "NOW should have no parameter list"
 grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail "ROUND's external name"
 [ "$(grep -c "'zbUdr!ZB_round'" "$work/udr.sql")" -eq 2 ] || fail "ROUND and RND share ZB_round"
@@ -64,7 +65,7 @@ grep -q "^  EXTERNAL NAME 'zbUdr!ZB_round' ENGINE UDR;$" "$work/udr.sql" || fail
 # (A quoted name's statement is a string of its block: its quotes doubled.)
 sed -n "s/^  EXTERNAL NAME '\{1,2\}zbUdr!\([A-Za-z_]*\)'\{1,2\} ENGINE UDR'\{0,1\};$/\1/p" "$work/udr.sql" \
   | sort -u > "$work/names"
-[ "$(wc -l < "$work/names")" -eq 42 ] || fail "expected 42 distinct routine names"
+[ "$(wc -l < "$work/names")" -eq "$entry_points" ] || fail "expected $entry_points distinct routine names"
 "$tool" --udr --module-name "o'dd" "$module" > "$work/named.sql"
 grep -q "EXTERNAL NAME 'o''dd!ZB_abs'" "$work/named.sql" || fail "module name not quoted as a literal"
 # In the switch the external name is a literal inside the statement's text.

@@ -1,6 +1,7 @@
 // The catalogue of declaration texts (getudf, getparam), reached through the
 // public header as the server reaches it.
 #include "zbudf.h"
+#include "zbudf_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,17 @@ namespace {
 
 std::string udf(uint32_t i) { return getudf(&i); }
 
+constexpr auto entries = static_cast<uint32_t>(zb::catalogue::entries);
+
 TEST(Catalogue, TextsAtTheEndsAndOutside)
 {
     EXPECT_EQ(udf(0),
               "CMPFLOAT ZB_cmpfloat DOUBLE PRECISION, DOUBLE PRECISION, INTEGER RETURNS INTEGER "
               "BY VALUE");
-    EXPECT_EQ(udf(42),
+    EXPECT_EQ(udf(entries - 1),
               "FORMATFLOAT ZB_formatfloat CSTRING(60), DOUBLE PRECISION RETURNS CSTRING(60) "
               "FREE_IT");
-    EXPECT_EQ(udf(43), "Invalid function number");
+    EXPECT_EQ(udf(entries), "Invalid function number");
     EXPECT_EQ(udf(static_cast<uint32_t>(-1)), "Invalid function number");
     EXPECT_EQ(udf(UINT32_MAX / 2), "Invalid function number");
 }
@@ -44,7 +47,7 @@ TEST(Catalogue, RoundAndRndShareOneEntryPoint)
 
 TEST(Catalogue, AddressesAreStableAndTextsConstant)
 {
-    for (uint32_t i = 0; i <= 44; ++i) {
+    for (uint32_t i = 0; i <= entries + 1; ++i) {
         const char* first = getudf(&i);
         std::string copy = first;
         const char* second = getudf(&i);
@@ -56,7 +59,8 @@ TEST(Catalogue, AddressesAreStableAndTextsConstant)
 TEST(Catalogue, Parameters)
 {
     struct Case { int32_t n, expected; };
-    for (Case c : {Case{2, 43}, {1, 5}, {0, 0}, {3, 0}, {-1, 0}, {INT_MIN, 0}, {INT_MAX, 0}})
+    for (Case c : {Case{2, static_cast<int32_t>(entries)}, {1, 5}, {0, 0}, {3, 0}, {-1, 0},
+                   {INT_MIN, 0}, {INT_MAX, 0}})
         EXPECT_EQ(getparam(&c.n), c.expected) << c.n;
 }
 

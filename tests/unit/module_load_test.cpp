@@ -1,6 +1,8 @@
 // The built module zbUdf.so as the server sees it: opened by path, entry
 // points resolved by name (src/module/exports.map), called at once without
 // any set-up, closed and opened again.
+#include "zbudf_catalogue.h"
+
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
@@ -23,8 +25,8 @@ TEST(ModuleLoad, CallsWorkStraightAfterEachLoad)
         ASSERT_TRUE(getparam && getudf && bitxor);
 
         const int32_t two = 2, a = 12, b = 10;
-        const uint32_t last = 42;
-        EXPECT_EQ(getparam(&two), 43);
+        const auto last = static_cast<uint32_t>(zb::catalogue::entries - 1);
+        EXPECT_EQ(getparam(&two), static_cast<int32_t>(zb::catalogue::entries));
         EXPECT_EQ(std::strncmp(getudf(&last), "FORMATFLOAT ", 12), 0);
         EXPECT_EQ(bitxor(&a, &b), 6);
 

@@ -1,15 +1,20 @@
-// The 51 entry points of the UDF module as the server calls them: the
-// arguments each takes (by address unless marked by value, text as a
-// CSTRING(n) buffer of n + 1 bytes) and the form of its result. The
-// comparison of the Windows modules with the Linux ones calls every one of
-// them from this table, on the same inputs on both platforms.
+// Every entry point of the UDF module as the server calls them, from their
+// signatures in zbudf_catalogue.h: the arguments each takes (by address
+// unless marked by value, text as a CSTRING(n) buffer of n + 1 bytes) and
+// the form of its result. The comparison of the Windows modules with the
+// Linux ones calls every one of them from this table, on the same inputs
+// on both platforms.
 #ifndef ZBUDF_TESTS_WINDOWS_ENTRY_POINTS_H
 #define ZBUDF_TESTS_WINDOWS_ENTRY_POINTS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
+
+#include "zbudf_catalogue.h"
 
 namespace zbwin {
 
@@ -39,65 +44,93 @@ struct EntryPoint {
     std::uint16_t lengths[3];  // n of each CSTRING(n) argument
 };
 
-using A = Arg;
-using R = Result;
-
-inline constexpr EntryPoint entry_points[] = {
-    {"ZB_bitand", R::integer, 2, {A::integer, A::integer}, {}},
-    {"ZB_bitor", R::integer, 2, {A::integer, A::integer}, {}},
-    {"ZB_bitxor", R::integer, 2, {A::integer, A::integer}, {}},
-    {"ZB_bitnot", R::integer, 1, {A::integer}, {}},
-    {"ZB_chkbit", R::integer, 2, {A::integer, A::integer}, {}},
-    {"ZB_cmpint", R::integer, 3, {A::integer, A::integer, A::integer}, {}},
-    {"ZB_cmpfloat", R::integer, 3, {A::real, A::real, A::integer}, {}},
-    {"ZB_cmpstr", R::integer, 3, {A::text, A::text, A::integer}, {250, 250}},
-    {"ZB_iifi", R::integer, 3, {A::integer, A::integer, A::integer}, {}},
-    {"ZB_iiff", R::real, 3, {A::integer, A::real, A::real}, {}},
-    {"ZB_iifs", R::arg_text, 3, {A::integer, A::text, A::text}, {0, 250, 250}},
-    {"ZB_length", R::integer, 1, {A::text}, {180}},
-    {"ZB_trim", R::arg_text, 1, {A::text}, {180}},
-    {"ZB_ltrim", R::arg_text, 1, {A::text}, {180}},
-    {"ZB_rtrim", R::arg_text, 1, {A::text}, {180}},
-    {"ZB_substr", R::arg_text, 3, {A::text, A::integer, A::integer}, {180}},
-    {"ZB_instr", R::integer, 2, {A::text, A::text}, {180, 180}},
-    {"ZB_s_upper", R::arg_text, 1, {A::text}, {250}},
-    {"ZB_externalref", R::integer, 1, {A::text}, {180}},
-    {"ZB_abs", R::real, 1, {A::real}, {}},
-    {"ZB_sign", R::real, 1, {A::real}, {}},
-    {"ZB_mod", R::integer, 2, {A::integer, A::integer}, {}},
-    {"ZB_safediv", R::real, 3, {A::real, A::real, A::real}, {}},
-    {"ZB_round", R::real, 2, {A::real, A::integer}, {}},
-    {"ZB_num_to_str", R::free_text, 1, {A::real}, {}},
-    {"ZB_str_to_num", R::real, 1, {A::text}, {18}},
-    {"ZB_format", R::free_text, 3, {A::real, A::integer, A::integer}, {}},
-    {"ZB_formatfloat", R::free_text, 2, {A::text, A::real}, {60}},
-    {"ZB_encode_date", R::real, 3, {A::integer, A::integer, A::integer}, {}},
-    {"ZB_encode_time", R::real, 3, {A::integer, A::integer, A::integer}, {}},
-    {"ZB_now", R::real, 0, {}, {}},
-    {"ZB_day", R::integer, 1, {A::real}, {}},
-    {"ZB_month", R::integer, 1, {A::real}, {}},
-    {"ZB_year", R::integer, 1, {A::real}, {}},
-    {"ZB_day_of_week", R::integer, 1, {A::real}, {}},
-    {"ZB_date_to_str", R::free_text, 1, {A::real}, {}},
-    {"ZB_datetime_to_str", R::free_text, 1, {A::real}, {}},
-    {"ZB_str_to_date", R::real, 1, {A::text}, {12}},
-    {"ZB_gettickcount", R::integer, 0, {}, {}},
-    {"ZB_begindate", R::real, 2, {A::real_value, A::integer_value}, {}},
-    {"ZB_enddate", R::real, 2, {A::real_value, A::integer_value}, {}},
-    {"ZB_begin_of_period", R::real, 2, {A::real, A::text}, {0, 1}},
-    {"ZB_end_of_period", R::real, 2, {A::real, A::text}, {0, 1}},
-    {"ZB_rangebegin", R::integer, 2, {A::integer, A::integer}, {}},
-    {"ZB_rangeend", R::integer, 2, {A::integer, A::integer}, {}},
-    {"getudf", R::const_text, 1, {A::integer}, {}},
-    {"getparam", R::integer, 1, {A::integer}, {}},
-    {"ZB_log", R::integer, 2, {A::pointer, A::pointer}, {}},
-    {"ZB_dump", R::pointer, 1, {A::pointer}, {}},
-    {"ZB_rand", R::integer, 0, {}, {}},
-    {"ZB_timer", R::integer, 0, {}, {}},
+// The entry points in the order of their indexes in the inputs file.
+inline constexpr const char* entry_point_order[] = {
+    "ZB_bitand", "ZB_bitor", "ZB_bitxor", "ZB_bitnot", "ZB_chkbit", "ZB_cmpint", "ZB_cmpfloat",
+    "ZB_cmpstr", "ZB_iifi", "ZB_iiff", "ZB_iifs", "ZB_length", "ZB_trim", "ZB_ltrim", "ZB_rtrim",
+    "ZB_substr", "ZB_instr", "ZB_s_upper", "ZB_externalref", "ZB_abs", "ZB_sign", "ZB_mod",
+    "ZB_safediv", "ZB_round", "ZB_num_to_str", "ZB_str_to_num", "ZB_format", "ZB_formatfloat",
+    "ZB_encode_date", "ZB_encode_time", "ZB_now", "ZB_day", "ZB_month", "ZB_year",
+    "ZB_day_of_week", "ZB_date_to_str", "ZB_datetime_to_str", "ZB_str_to_date", "ZB_gettickcount",
+    "ZB_begindate", "ZB_enddate", "ZB_begin_of_period", "ZB_end_of_period", "ZB_rangebegin",
+    "ZB_rangeend", "getudf", "getparam", "ZB_log", "ZB_dump", "ZB_rand", "ZB_timer",
 };
 
-inline constexpr std::size_t entry_point_count = std::size(entry_points);
-static_assert(entry_point_count == 51);
+// An argument's and a result's form as the callers handle them, from the
+// entry point's signature in zbudf_catalogue.h.
+constexpr Arg arg_of(zb::catalogue::Kind kind)
+{
+    using K = zb::catalogue::Kind;
+    switch (kind) {
+    case K::integer:
+    case K::index:
+        return Arg::integer;
+    case K::real:
+        return Arg::real;
+    case K::text:
+        return Arg::text;
+    case K::integer_value:
+        return Arg::integer_value;
+    case K::real_value:
+        return Arg::real_value;
+    case K::unread:
+    case K::any:
+        return Arg::pointer;
+    default:
+        throw "an argument of a kind the callers do not pass";
+    }
+}
+
+constexpr Result result_of(const zb::catalogue::Signature& s)
+{
+    using K = zb::catalogue::Kind;
+    switch (s.result.kind) {
+    case K::integer:
+        return Result::integer;
+    case K::real:
+        return Result::real;
+    case K::text:
+        return s.passing == zb::catalogue::Passing::free_it ? Result::free_text : Result::arg_text;
+    case K::constant_text:
+        return Result::const_text;
+    case K::argument_1:
+        return Result::pointer;
+    default:
+        throw "a result of a kind the callers do not take";
+    }
+}
+
+constexpr EntryPoint entry_point_of(const char* name)
+{
+    const std::size_t index = zb::catalogue::export_of(name);
+    if (index == zb::catalogue::exports) throw "an entry point the module does not export";
+    const zb::catalogue::Signature* s = &zb::catalogue::exported[index];
+    EntryPoint e{name, result_of(*s), static_cast<std::uint8_t>(s->arity), {}, {}};
+    for (std::size_t k = 0; k < s->arity; ++k) {
+        e.args[k] = arg_of(s->arguments[k].kind);
+        e.lengths[k] = static_cast<std::uint16_t>(s->arguments[k].length);
+    }
+    return e;
+}
+
+inline constexpr std::size_t entry_point_count = std::size(entry_point_order);
+
+inline constexpr std::array<EntryPoint, entry_point_count> entry_points = [] {
+    std::array<EntryPoint, entry_point_count> all{};
+    for (std::size_t i = 0; i < entry_point_count; ++i) all[i] = entry_point_of(entry_point_order[i]);
+    return all;
+}();
+
+// Every export of the module, each once.
+static_assert(entry_point_count == zb::catalogue::exports &&
+                  [] {
+                      for (std::size_t i = 0; i < entry_point_count; ++i)
+                          for (std::size_t j = i + 1; j < entry_point_count; ++j)
+                              if (std::string_view(entry_point_order[i]) == entry_point_order[j])
+                                  return false;
+                      return true;
+                  }(),
+              "the order of the inputs file names every exported entry point once");
 
 // The index of an entry point by name; entry_point_count when unknown.
 inline std::size_t entry_index(const char* name)

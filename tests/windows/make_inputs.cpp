@@ -1,5 +1,5 @@
 // Writes the inputs file of the comparison between the Windows and the Linux
-// modules (the format is in entry_points.h): calls of every one of the 51
+// modules (the format is in entry_points.h): calls of every one of the
 // entry points on the input mixes of the other tests, drawn here once, on
 // Linux, so that both platforms call on the very same bits. The numbers'
 // hard places and masks (numbers_mix.h), the dates' hard serials

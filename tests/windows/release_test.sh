@@ -8,9 +8,10 @@
 # programs and its ib_util.dll are, on the modules where the server loads
 # them: the same answers as the Linux modules; the tool there writes the
 # zip's verification script and finds the modules.
-#   release_test.sh CPACK OBJDUMP BUILD_DIR PACKAGE_NAME WORK_DIR WINE_RUN BITS PREFIX
+#   release_test.sh CPACK OBJDUMP BUILD_DIR PACKAGE_NAME WORK_DIR WINE_RUN BITS PREFIX CATALOGUE_TABLE
+# (CATALOGUE_TABLE: tests/signatures' program of the host build)
 set -euo pipefail
-cpack=$1 objdump=$2 build=$3 package=$4 work=$5 run=$6 bits=$7 prefix=$8
+cpack=$1 objdump=$2 build=$3 package=$4 work=$5 run=$6 bits=$7 prefix=$8 table=$9
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 release=$work/release
@@ -68,7 +69,7 @@ for module in UDF/zbUdf.dll plugins/udr/zbUdr.dll zbudf-ddl.exe; do
   fi
 done
 "$source_dir/tests/check_exports.sh" --objdump "$objdump" "$release/root/UDF/zbUdf.dll" \
-  "$source_dir/src/module/exports.map" "$source_dir/include/zbudf.h"
+  "$source_dir/src/module/exports.map" "$source_dir/include/zbudf.h" "$table"
 "$source_dir/tests/check_exports.sh" --objdump "$objdump" "$release/root/plugins/udr/zbUdr.dll" \
   "$source_dir/src/udr/exports.map"
 

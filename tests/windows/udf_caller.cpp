@@ -1,5 +1,5 @@
 // Calls the UDF module as the server does, built alike for Linux (zbUdf.so)
-// and for Windows (zbUdf.dll): opened by path, every one of its 51 entry
+// and for Windows (zbUdf.dll): opened by path, every one of its entry
 // points resolved by name, each called on the inputs of a file with its
 // arguments by address (the period codes' by value), text in CSTRING(n)
 // buffers of n + 1 bytes, a null address for an argument the inputs mark
@@ -243,8 +243,9 @@ int main(int argc, char** argv)
         const Table t = resolve(m);
         std::int32_t two = 2;
         void* const address[] = {&two};
-        if (call_by_address<std::int32_t>(t[entry_index("getparam")], 1, address) != 43)
-            fail("getparam(2) is not 43 straight after loading");
+        if (call_by_address<std::int32_t>(t[entry_index("getparam")], 1, address) !=
+            static_cast<std::int32_t>(zb::catalogue::entries))
+            fail("getparam(2) is not the catalogue's number of entries straight after loading");
         for (const char* internal : {"_ZN2zb12alloc_resultEv", "_ZN2zb13round_by_textEdi", "alloc_result"})
             if (m.find(internal) != nullptr)
                 fail(std::string("the module exports ") + internal);
@@ -266,6 +267,6 @@ int main(int argc, char** argv)
         read_call(in, index, c);
         call(out, t, index, c);
     }
-    std::printf("%zu calls of the 51 entry points of %s\n", out.lines(), argv[1]);
+    std::printf("%zu calls of the %zu entry points of %s\n", out.lines(), entry_point_count, argv[1]);
     return 0;
 }

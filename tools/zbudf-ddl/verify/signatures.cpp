@@ -1,9 +1,12 @@
 // The signatures the verification query compares declarations with: the
 // catalogue's entries, each also an external routine of the UDR module
 // (registered under its entry point's name, with the same fields), and the
-// module's other exports, whose C signatures are written out here.
+// module's other exports, as zbudf_catalogue.h describes them.
 #include "verify/signatures.h"
 
+#include "zbudf_catalogue.h"
+
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -34,40 +37,54 @@ bool same_fields(const std::vector<Field>& a, const std::vector<Field>& b)
     return true;
 }
 
-// The module's exports without a catalogue entry, as a declaration has to
-// pass their arguments and take their results (include/zbudf.h).
+// A field of one of the module's other exports (zbudf_catalogue.h), as a
+// declaration has to pass it: getudf's constant text as long as the longest
+// text the module read answers with.
+Field field_of(zb::catalogue::Type t, zb::catalogue::Passing passing, const Catalogue& catalogue)
+{
+    using zb::catalogue::Kind;
+    using zb::catalogue::Passing;
+    const int mechanism = passing == Passing::by_value  ? by_value
+                          : passing == Passing::free_it ? free_it
+                                                        : by_reference;
+    switch (t.kind) {
+    case Kind::integer:
+    case Kind::index:
+        return {integer_type, 0, mechanism};
+    case Kind::real:
+        return {double_type, 0, mechanism};
+    case Kind::text:
+        return {cstring_type, static_cast<int>(t.length), mechanism};
+    case Kind::integer_value:
+        return {integer_type, 0, by_value};
+    case Kind::real_value:
+        return {double_type, 0, by_value};
+    case Kind::unread:
+        return {any_type, 0, any_mechanism};
+    case Kind::any:
+        return {any_type_but_blob, 0, mechanism};
+    case Kind::constant_text:
+        return {cstring_type, static_cast<int>(catalogue.longest_text), mechanism};
+    case Kind::argument_1:
+        return {type_of_argument_1, 0, mechanism};
+    case Kind::none:
+        break;
+    }
+    return {any_type, 0, any_mechanism};
+}
+
+// The module's exports without a catalogue entry that the module read has.
 std::vector<Signature> other_exports(const Catalogue& catalogue)
 {
-    const Field integer_by_reference{integer_type, 0, by_reference};
-    const Field integer_by_value{integer_type, 0, by_value};
-    const Field double_by_reference{double_type, 0, by_reference};
-    const Field double_by_value{double_type, 0, by_value};
-    const Field ignored{any_type, 0, any_mechanism};
-    const int longest_text = static_cast<int>(catalogue.longest_text);
-    const std::vector<Signature> known = {
-        // const char* getudf(const uint32_t*): constant text inside the module.
-        {"getudf", false, {{cstring_type, longest_text, by_reference}, integer_by_reference}},
-        // int32_t getparam(const int32_t*)
-        {"getparam", false, {integer_by_value, integer_by_reference}},
-        // char* ZB_datetime_to_str(const double*): a buffer from ib_util_malloc,
-        // at most 35 characters.
-        {"ZB_datetime_to_str", false, {{cstring_type, 36, free_it}, double_by_reference}},
-        // double ZB_begindate(double, int32_t), ZB_enddate: arguments by value,
-        // which Firebird 3 cannot declare.
-        {"ZB_begindate", false, {double_by_value, double_by_value, integer_by_value}},
-        {"ZB_enddate", false, {double_by_value, double_by_value, integer_by_value}},
-        // int32_t ZB_rand(void), int32_t ZB_timer(void)
-        {"ZB_rand", false, {integer_by_value}},
-        {"ZB_timer", false, {integer_by_value}},
-        // int32_t ZB_log(const void*, const void*): it reads neither.
-        {"ZB_log", false, {integer_by_value, ignored, ignored}},
-        // void* ZB_dump(void* p): the address of its own argument, so a
-        // result of the argument's type and no longer than it.
-        {"ZB_dump", false, {{type_of_argument_1, 0, by_reference}, {any_type_but_blob, 0, by_reference}}},
-    };
     std::vector<Signature> found;
-    for (const Signature& s : known)
-        if (exports(catalogue, s.entry_point.c_str())) found.push_back(s);
+    for (const zb::catalogue::Signature& s : zb::catalogue::other_exports) {
+        const std::string entry_point(s.entry_point);
+        if (!exports(catalogue, entry_point.c_str())) continue;
+        std::vector<Field> fields{field_of(s.result, s.passing, catalogue)};
+        for (std::size_t i = 0; i < s.arity; ++i)
+            fields.push_back(field_of(s.arguments[i], zb::catalogue::Passing::by_reference, catalogue));
+        found.push_back({entry_point, false, std::move(fields)});
+    }
     return found;
 }
 
