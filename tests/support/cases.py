@@ -153,21 +153,28 @@ def parse_cases(path, release=3):
     return settings, cases
 
 
-def build_script(db, ddl, charset, cases, dialect=3):
-    out = [f"SET SQL DIALECT {dialect};".encode()]
+def create_database(db, charset=None, dialect=3):
+    """The statements that create database db (and set the dialect)."""
     create = f"CREATE DATABASE '{db}' USER 'SYSDBA'"
     if charset:
         create += f" DEFAULT CHARACTER SET {charset}"
-    out.append((create + ";").encode())
-    out.append(ddl)
-    out.append(b"SET HEADING OFF;")
-    out.append(b"SET TERM ^ ;")
+    return f"SET SQL DIALECT {dialect};\n{create};\n".encode()
+
+
+def case_script(create, ddl, cases):
+    """A script of the statements `create`, the declarations and the cases,
+    each case after a mark line that split_output finds again."""
+    out = [create.rstrip(b"\n"), ddl, b"SET HEADING OFF;", b"SET TERM ^ ;"]
     for i, case in enumerate(cases):
         out.append(f"SELECT '{MARK} {i}' FROM RDB$DATABASE^".encode())
         out.append(case.sql + b"^")
     out.append(f"SELECT '{MARK} end' FROM RDB$DATABASE^".encode())
     out.append(b"SET TERM ; ^")
     return b"\n".join(out) + b"\n"
+
+
+def build_script(db, ddl, charset, cases, dialect=3):
+    return case_script(create_database(db, charset, dialect), ddl, cases)
 
 
 def split_output(output):

@@ -74,9 +74,7 @@ class Engine:
     def create(self, name, dialect=3):
         # In a multi-byte default set the declared parameters' layout differs
         # from the routines' own messages, which a routine must not mix up.
-        charset = f" DEFAULT CHARACTER SET {self.args.charset}" if self.args.charset else ""
-        return (f"SET SQL DIALECT {dialect};\n"
-                f"CREATE DATABASE '{self.work / (name + '.fdb')}' USER 'SYSDBA'{charset};\n").encode()
+        return case_files.create_database(self.work / (name + ".fdb"), self.args.charset, dialect)
 
 
 def words(output):
@@ -216,13 +214,7 @@ def wrong_declarations(ddl):
 
 def script_of(engine, name, ddl, cases):
     """The database, its declarations, and the cases."""
-    out = [engine.create(name), ddl, b"SET HEADING OFF;", b"SET TERM ^ ;"]
-    for index, case in enumerate(cases):
-        out.append(f"SELECT '{case_files.MARK} {index}' FROM RDB$DATABASE^".encode())
-        out.append(case.sql + b"^")
-    out.append(f"SELECT '{case_files.MARK} end' FROM RDB$DATABASE^".encode())
-    out.append(b"SET TERM ; ^")
-    return b"\n".join(out) + b"\n"
+    return case_files.case_script(engine.create(name), ddl, cases)
 
 
 def check(cases, output, where):
