@@ -31,14 +31,14 @@ import subprocess
 import sys
 from pathlib import Path
 
+from tests.support.cases import create_database
 from tests.support.embedded import DEBIAN_ROOT, private_root, select_engine, work_directory
 
 MARK = "@@zbudf-fb4-queries"
 
 
 def script_text(db, ddl, queries, charset):
-    default = f" DEFAULT CHARACTER SET {charset}" if charset else ""
-    parts = [f"CREATE DATABASE '{db}' USER 'SYSDBA'{default};".encode(), ddl, b"COMMIT;",
+    parts = [create_database(db, charset).rstrip(b"\n"), ddl, b"COMMIT;",
              b"SET HEADING OFF;", f"SELECT '{MARK}' FROM RDB$DATABASE;".encode(),
              b"SET HEADING ON;"]
     parts += queries
