@@ -5,8 +5,8 @@ real embedded engine, counted by callgrind.
 Started by bench/udr_floor_bench.sh (python3 -m bench.udr_floor_bench from
 the project's root), which builds the modules first. In a
 UTF8 database it declares the routines of libzbUdr.so as zbUdr-utf8.sql
-declares them and, with exactly the same declarations, the do-nothing
-routines of libzbFloor.so (bench/floor_udr.cpp), which lay out the same
+declares them (zbudf-ddl --udr --charset UTF8) and, with exactly the same
+declarations, the do-nothing routines of libzbFloor.so (bench/floor_udr.cpp), which lay out the same
 messages and return the first text argument as it came, 0 or 0.0. For each
 expression it runs SELECT COUNT(expression) over R and over 2R rows of one
 table in isql-fb under valgrind --tool=callgrind, each in a process of its
@@ -36,32 +36,21 @@ from tests.support.embedded import private_root
 
 LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
 
-# The declarations: the routine as zbUdr-utf8.sql declares it, and its floor
-# with the same parameters and result.
+# The routines measured, by the name declared here and their entry point,
+# and the floor declared beside each (its name and zbFloor entry point), or
+# None. Their parameters and result are those zbudf-ddl --udr --charset
+# UTF8 writes for the entry point (the script zbUdr-utf8.sql).
 DECLARATIONS = [
-    ("S_UPPER", "ZB_s_upper", "F_TEXT250", "text250_text",
-     "(A VARCHAR(250) CHARACTER SET UTF8) RETURNS VARCHAR(250) CHARACTER SET UTF8"),
-    ("IIFS", "ZB_iifs", "F_IIFS", "int_text250_text250_text",
-     "(A INTEGER, B VARCHAR(250) CHARACTER SET UTF8, C VARCHAR(250) CHARACTER SET UTF8) "
-     "RETURNS VARCHAR(250) CHARACTER SET UTF8"),
-    ("TRIM_", "ZB_trim", "F_TEXT180", "text180_text",
-     "(A VARCHAR(180) CHARACTER SET UTF8) RETURNS VARCHAR(180) CHARACTER SET UTF8"),
-    ("LTRIM", "ZB_ltrim", None, None,
-     "(A VARCHAR(180) CHARACTER SET UTF8) RETURNS VARCHAR(180) CHARACTER SET UTF8"),
-    ("RTRIM", "ZB_rtrim", None, None,
-     "(A VARCHAR(180) CHARACTER SET UTF8) RETURNS VARCHAR(180) CHARACTER SET UTF8"),
-    ("SUBSTR", "ZB_substr", "F_SUBSTR", "text180_int_int_text",
-     "(A VARCHAR(180) CHARACTER SET UTF8, B INTEGER, C INTEGER) "
-     "RETURNS VARCHAR(180) CHARACTER SET UTF8"),
-    ("LEN", "ZB_length", "F_LEN", "text_int",
-     "(A VARCHAR(180) CHARACTER SET UTF8) RETURNS INTEGER"),
-    ("INSTR", "ZB_instr", "F_INSTR", "text_text_int",
-     "(A VARCHAR(180) CHARACTER SET UTF8, B VARCHAR(180) CHARACTER SET UTF8) RETURNS INTEGER"),
-    ("FORMATFLOAT", "ZB_formatfloat", "F_FORMATFLOAT", "text60_double_text",
-     "(A VARCHAR(60) CHARACTER SET UTF8, B DOUBLE PRECISION) "
-     "RETURNS VARCHAR(60) CHARACTER SET UTF8"),
-    ("STR_TO_NUM", "ZB_str_to_num", "F_STR_TO_NUM", "text18_double",
-     "(A VARCHAR(18) CHARACTER SET UTF8) RETURNS DOUBLE PRECISION"),
+    ("S_UPPER", "ZB_s_upper", "F_TEXT250", "text250_text"),
+    ("IIFS", "ZB_iifs", "F_IIFS", "int_text250_text250_text"),
+    ("TRIM_", "ZB_trim", "F_TEXT180", "text180_text"),
+    ("LTRIM", "ZB_ltrim", None, None),
+    ("RTRIM", "ZB_rtrim", None, None),
+    ("SUBSTR", "ZB_substr", "F_SUBSTR", "text180_int_int_text"),
+    ("LEN", "ZB_length", "F_LEN", "text_int"),
+    ("INSTR", "ZB_instr", "F_INSTR", "text_text_int"),
+    ("FORMATFLOAT", "ZB_formatfloat", "F_FORMATFLOAT", "text60_double_text"),
+    ("STR_TO_NUM", "ZB_str_to_num", "F_STR_TO_NUM", "text18_double"),
 ]
 
 # What is measured: a name, the routine's expression, its floor's.
@@ -108,9 +97,19 @@ COMMIT;
 SUMMARY = re.compile(rb"^summary:\s*(\d+)", re.MULTILINE)
 
 
-def declarations():
+# "(A ...) RETURNS ..." of a CREATE FUNCTION of the script, by entry point;
+# the quotes of a declaration inside EXECUTE STATEMENT come doubled.
+SIGNATURE = re.compile(r"CREATE FUNCTION \S+ (\(.*?\)\s+RETURNS .*?)\s+EXTERNAL NAME '+zbUdr!(\w+)'",
+                       re.DOTALL)
+
+
+def declarations(ddl_tool, udf):
+    script = subprocess.run([ddl_tool, "--udr", "--charset", "UTF8", udf], check=True,
+                            capture_output=True, text=True).stdout
+    signatures = {entry: " ".join(signature.split()) for signature, entry in SIGNATURE.findall(script)}
     out = []
-    for name, entry, floor, floor_entry, signature in DECLARATIONS:
+    for name, entry, floor, floor_entry in DECLARATIONS:
+        signature = signatures[entry]
         out.append(f"CREATE FUNCTION {name} {signature} "
                    f"EXTERNAL NAME 'zbUdr!{entry}' ENGINE UDR;")
         if floor:
@@ -154,6 +153,7 @@ def main():
     parser.add_argument("--udr", required=True, help="libzbUdr.so")
     parser.add_argument("--floor", required=True, help="libzbFloor.so")
     parser.add_argument("--udf", required=True, help="zbUdf.so (the root's UDF folder)")
+    parser.add_argument("--ddl-tool", required=True, help="zbudf-ddl, which writes the declarations")
     parser.add_argument("--rows", type=int, default=1000, help="R: the runs take R and 2R rows")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--isql", default=shutil.which("isql-fb") or "isql-fb")
@@ -171,7 +171,7 @@ def main():
         engine = Engine(work, args.isql, env, args.valgrind)
         db = work / "bench.fdb"
         engine.run(f"CREATE DATABASE '{db}' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                   + TABLE.format(rows=2 * args.rows, letters=LETTERS) + declarations())
+                   + TABLE.format(rows=2 * args.rows, letters=LETTERS) + declarations(args.ddl_tool, args.udf))
         # Every expression once outside callgrind: each must answer.
         check = "SET HEADING OFF;\n" + "".join(
             f"SELECT COUNT({e}) FROM t;\n" for _, r, f in CASES for e in (r, f))

@@ -16,6 +16,6 @@ jobs=$(nproc 2> /dev/null || echo 2)
 
 command -v valgrind > /dev/null || { echo "valgrind not found" >&2; exit 1; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZBUDF_TESTS=OFF > /dev/null
-cmake --build build-bench -j "$jobs" --target zbUdf zbUdr zbFloor > /dev/null
+cmake --build build-bench -j "$jobs" --target zbUdf zbUdr zbFloor zbudf-ddl > /dev/null
 exec python3 -m bench.udr_floor_bench --udf build-bench/zbUdf.so --udr build-bench/libzbUdr.so \
-  --floor build-bench/libzbFloor.so "$@"
+  --floor build-bench/libzbFloor.so --ddl-tool build-bench/zbudf-ddl "$@"
